@@ -1,0 +1,33 @@
+# The README's two commands are `make run` and `make test`; the rest are for developers.
+.PHONY: deps configure build run test bench fuzz clean
+
+FILE ?=
+FUZZ_SECONDS ?= 60
+BENCH_FILTER ?= .
+
+deps:
+	@tools/install-deps
+
+configure: deps
+	@[ -f build/build.ninja ] || cmake --preset default
+
+build: configure
+	@cmake --build --preset default
+
+run: build
+	@if [ -x build/bin/ostrel ]; then build/bin/ostrel $(FILE); else build/bin/ostrel-highlight --help; fi
+
+test: build
+	@ctest --preset default
+	@[ ! -x tools/fuzz-smoke ] || tools/fuzz-smoke
+
+bench: build
+	@build/bin/ostrel-bench --benchmark_filter='$(BENCH_FILTER)'
+
+fuzz: deps
+	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
+	@cmake --build --preset fuzz
+	@tools/run-fuzzers $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build build-fuzz

@@ -1,0 +1,21 @@
+// The plain-text output formats of ostrel-highlight, kept apart from the program so tests use them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "highlight/highlighter.h"
+#include "highlight/text_buffer.h"
+
+namespace ostrel::cli {
+
+// One line per token: LINE, COL (1-based, bytes), KIND, ATTRIBUTE and the escaped TEXT, by tabs.
+[[nodiscard]] std::string FormatTokens(CustomHighlighter& highlighter, TextBuffer& text);
+// One line per attribute in list order: storage name, colours and styles.
+[[nodiscard]] std::string FormatAttributes(const CustomHighlighter& highlighter);
+// Token text with \ TAB CR LF and control bytes escaped.
+void AppendEscaped(std::string& out, std::string_view text);
+// The name of a token kind of the highlighter's language, or its number when it has no table.
+[[nodiscard]] std::string KindName(const CustomHighlighter& highlighter, int kind);
+
+}  // namespace ostrel::cli

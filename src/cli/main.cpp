@@ -1,0 +1,198 @@
+// ostrel-highlight: runs the editor's highlighters over a file without a display.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "cli/formats.h"
+#include "highlight/lang/registry.h"
+#include "highlight/text_lines.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ostrel-highlight [--lang NAME] [--pascal-mode MODE] [--sql-dialect D] "
+    "[--format html|tokens|folds|attributes] [--html-document] [-o OUT] [FILE|-]";
+
+struct Options {
+  std::string lang;
+  std::string pascalMode;
+  std::string sqlDialect;
+  std::string format = "html";
+  bool htmlDocument = false;
+  std::string output;
+  std::string input;  // empty or "-": standard input
+};
+
+class UsageError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class IoError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+void PrintHelp() {
+  std::string langs;
+  for (const auto& l : ostrel::Languages()) langs += " " + std::string(l.name);
+  std::cout << kUsage << "\n\n"
+            << "Highlights FILE (or standard input) with the editor's highlighters and writes the result.\n\n"
+            << "  --lang NAME          language:" << langs << " none\n"
+            << "                       (default: chosen from FILE's extension; needed for standard input)\n"
+            << "  --pascal-mode MODE   fpc objfpc tp delphi gpc macpas (default fpc)\n"
+            << "  --sql-dialect D      standard mysql sybase oracle interbase6 ingres mssql2k mssql7 postgres sqlite\n"
+            << "  --format F           html (default): the HTML fragment that Export to HTML writes\n"
+            << "                       tokens: LINE, COL, KIND, ATTRIBUTE and TEXT of every token\n"
+            << "                       folds: fold levels and nodes of every line (folding languages)\n"
+            << "                       attributes: the highlighter's attributes and their styles\n"
+            << "  --html-document      with --format html: a whole HTML document instead of the fragment\n"
+            << "  -o OUT               write to OUT instead of standard output\n";
+}
+
+Options ParseArgs(int argc, char** argv) {
+  Options o;
+  bool haveInput = false;
+  auto value = [&](int& i) -> std::string {
+    if (i + 1 >= argc) throw UsageError(std::string("missing value for ") + argv[i]);
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string inlineValue;
+    bool hasInline = false;
+    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+      inlineValue = a.substr(a.find('=') + 1);
+      a = a.substr(0, a.find('='));
+      hasInline = true;
+    }
+    auto take = [&]() { return hasInline ? inlineValue : value(i); };
+    if (a == "--lang") {
+      o.lang = take();
+    } else if (a == "--pascal-mode") {
+      o.pascalMode = take();
+    } else if (a == "--sql-dialect") {
+      o.sqlDialect = take();
+    } else if (a == "--format") {
+      o.format = take();
+    } else if (a == "--html-document" && !hasInline) {
+      o.htmlDocument = true;
+    } else if (a == "-o") {
+      o.output = value(i);
+    } else if (a == "-" || a.empty() || a[0] != '-') {
+      if (haveInput) throw UsageError("more than one input file");
+      o.input = a;
+      haveInput = true;
+    } else {
+      throw UsageError("unknown option " + a);
+    }
+  }
+  if (o.format != "html" && o.format != "tokens" && o.format != "folds" && o.format != "attributes") {
+    throw UsageError("unknown format " + o.format);
+  }
+  return o;
+}
+
+std::string ReadInput(const std::string& path) {
+  if (path.empty() || path == "-") {
+    std::ios::sync_with_stdio(false);
+    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw IoError("cannot read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw IoError("cannot read " + path + ": it is a folder");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw IoError("cannot read " + path + ": " + std::strerror(errno));
+  std::string data;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw IoError("cannot read " + path + ": read error");
+  return data;
+}
+
+void WriteOutput(const std::string& path, const std::string& data) {
+  if (path.empty() || path == "-") {
+    if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
+      throw IoError(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    return;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw IoError("cannot write " + path + ": " + std::strerror(errno));
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) throw IoError("cannot write " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      PrintHelp();
+      return 0;
+    }
+  }
+  try {
+    Options o = ParseArgs(argc, argv);
+    const ostrel::Language* language = nullptr;
+    if (!o.lang.empty()) {
+      if (o.lang != "none") {
+        language = ostrel::FindLanguage(o.lang);
+        if (language == nullptr) throw UsageError("unknown language " + o.lang);
+      }
+    } else if (o.input.empty() || o.input == "-") {
+      throw UsageError("reading standard input needs --lang");
+    } else {
+      language = ostrel::LanguageForFileName(o.input);
+    }
+
+    std::unique_ptr<ostrel::CustomHighlighter> highlighter;
+    if (language != nullptr) {
+      if (language->create == nullptr) throw UsageError("no highlighter for " + std::string(language->name) + " yet");
+      highlighter = language->create();
+      auto applyVariant = [&](const std::string& value, std::string_view forLang, const char* option) {
+        if (value.empty()) return;
+        const ostrel::Language* target = ostrel::FindLanguage(forLang);
+        if (language != target) return;  // the option only concerns its own language
+        if (target->setVariant == nullptr || !target->setVariant(*highlighter, value)) {
+          throw UsageError(std::string("unknown ") + option + " " + value);
+        }
+      };
+      applyVariant(o.pascalMode, "pas", "--pascal-mode");
+      applyVariant(o.sqlDialect, "sql", "--sql-dialect");
+    }
+
+    std::string out;
+    if (o.format == "attributes") {
+      if (highlighter) out = ostrel::cli::FormatAttributes(*highlighter);
+    } else {
+      ostrel::TextLines text(ostrel::TextLines::SplitLines(ReadInput(o.input)));
+      if (o.format == "tokens") {
+        if (highlighter) out = ostrel::cli::FormatTokens(*highlighter, text);
+      } else {
+        throw UsageError("--format " + o.format + " is not available yet");
+      }
+    }
+    WriteOutput(o.output, out);
+    return 0;
+  } catch (const UsageError& e) {
+    std::cerr << "ostrel-highlight: " << e.what() << "\n" << kUsage << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "ostrel-highlight: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,205 @@
+// The base of every highlighter: the token contract a language scanner implements, the attribute
+// list, change notification, and the per-text state lists with the incremental re-scan.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "highlight/attributes.h"
+#include "highlight/text_buffer.h"
+#include "highlight/types.h"
+
+namespace ostrel {
+
+enum class AttributeRole : std::uint8_t {
+  RoleComment = 0,
+  RoleIdentifier = 1,
+  RoleKeyword = 2,
+  RoleString = 3,
+  RoleWhitespace = 4,
+  RoleSymbol = 5,
+  RoleNumber = 6,
+  RoleDirective = 7,
+  RoleAsm = 8,
+  RoleVariable = 9,
+};
+using enum AttributeRole;
+
+enum class HighlighterCapability : std::uint8_t { Registry = 1, CodeFolding = 2, UserSettings = 4 };
+using HighlighterCapabilities = std::uint8_t;
+
+using CharSet = std::bitset<256>;
+
+// What a highlighter answers for the divider line drawn with a line: clNone means none.
+struct DividerDrawSetting {
+  Color color = clNone;
+};
+
+// The settings of one kind of divider line between code blocks.
+class DividerDrawConfig {
+public:
+  [[nodiscard]] std::int32_t MaxDrawDepth() const { return maxDrawDepth_; }
+  [[nodiscard]] Color TopColor() const { return topColor_; }
+  [[nodiscard]] Color NestColor() const { return nestColor_; }
+  void SetMaxDrawDepth(std::int32_t value);
+  void SetTopColor(Color value);
+  void SetNestColor(Color value);
+  // Copies the depth and the callback, as settings are copied between highlighters.
+  void Assign(const DividerDrawConfig& source);
+
+  std::function<void(DividerDrawConfig*)> OnChange;
+
+private:
+  void Changed();
+  std::int32_t maxDrawDepth_ = 0;
+  Color topColor_ = clDefault;
+  Color nestColor_ = clDefault;
+};
+
+// The LineState reached at the end of every line of one text, and the region still to scan.
+class HighlighterRangeList : public LineStorage {
+public:
+  std::int32_t RefCount = 1;
+  std::int32_t RescanFirst = -1;
+  std::int32_t RescanLast = -1;
+  std::int32_t RescanOrigin = -1;
+
+  void LineChanged(int line) override;
+  void LinesInserted(int line, int count) override;
+  void LinesDeleted(int line, int count) override;
+};
+
+class CustomHighlighter {
+public:
+  using ChangeHandler = std::function<void(CustomHighlighter* sender)>;
+
+  CustomHighlighter();
+  CustomHighlighter(const CustomHighlighter&) = delete;
+  CustomHighlighter& operator=(const CustomHighlighter&) = delete;
+  virtual ~CustomHighlighter();
+
+  // --- attributes
+  [[nodiscard]] virtual int AttributeCount() const { return static_cast<int>(attributes_.size()); }
+  // Position i of the list sorted by storage name (case-insensitive); null outside the list.
+  [[nodiscard]] virtual HighlighterAttributes* AttributeAt(int i) const;
+  [[nodiscard]] virtual HighlighterAttributes* StandardAttribute(AttributeRole role) const = 0;
+  // Takes ownership; refuses a storage name already in the list.
+  HighlighterAttributes* RegisterAttribute(std::unique_ptr<HighlighterAttributes> attribute);
+  void ConnectAttributes();
+
+  // --- settings
+  [[nodiscard]] virtual const std::string& DefaultFilter() const { return defaultFilter_; }
+  virtual void SetDefaultFilter(const std::string& value) { defaultFilter_ = value; }
+  [[nodiscard]] virtual bool IsDefaultFilterStored() const { return true; }
+  [[nodiscard]] bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value) { enabled_ = value; }
+  [[nodiscard]] virtual CharSet WordCharacters() const;
+  [[nodiscard]] const CharSet& WordBreakCharacters() const { return wordBreakCharacters_; }
+  virtual void SetWordBreakCharacters(const CharSet& value) { wordBreakCharacters_ = value; }
+  [[nodiscard]] virtual std::string SampleText() const { return {}; }
+  virtual void SetSampleText(const std::string& /*value*/) {}
+  [[nodiscard]] virtual std::string LanguageTitle() const { return "<Unknown>"; }
+  [[nodiscard]] virtual HighlighterCapabilities Capabilities() const;
+  [[nodiscard]] virtual bool WordIsKeyword(std::string_view /*word*/) const { return false; }
+  // Copies the settings of another highlighter.
+  virtual void Assign(const CustomHighlighter* source);
+
+  // --- dividers
+  [[nodiscard]] virtual DividerDrawSetting DividerSetting(int /*line*/) { return {}; }
+  [[nodiscard]] virtual DividerDrawConfig* DividerConfig(int /*i*/) { return nullptr; }
+  [[nodiscard]] virtual int DividerConfigCount() const { return 0; }
+
+  // --- change notification
+  int AddChangeHandler(ChangeHandler handler);
+  void RemoveChangeHandler(int id);
+  void BeginUpdate();
+  void EndUpdate();
+  void NotifyHighlightChanged();
+  [[nodiscard]] bool RescanOnChange() const { return rescanOnChange_; }
+
+  // --- texts and state lists
+  void AttachToText(TextBuffer& text);
+  void DetachFromText(TextBuffer& text);
+  [[nodiscard]] TextBuffer* CurrentText() const { return currentText_; }
+  void SetCurrentText(TextBuffer* text);
+  [[nodiscard]] HighlighterRangeList* CurrentRanges() const { return currentRanges_; }
+  [[nodiscard]] virtual const void* StateListKey() const { return this; }
+
+  void ScanInvalidLines();
+  // One slice of at most 2501 lines; true while work remains.
+  bool ScanInvalidLinesStep();
+  [[nodiscard]] bool HasInvalidLines() const;
+  void RescanAll();
+  [[nodiscard]] bool Scanning() const { return scanning_; }
+
+  // --- the token contract, for line i of CurrentText
+  virtual void StartAtLine(int line);
+  void NextLine();
+  void SkipToLineEnd();
+  virtual void StartLine(std::string_view text, int line);
+  virtual void NextToken() = 0;
+  [[nodiscard]] virtual bool AtLineEnd() const = 0;
+  [[nodiscard]] virtual std::string TokenText() const;
+  [[nodiscard]] virtual std::string_view TokenSpan() const;
+  [[nodiscard]] virtual int TokenStart() const { return TokenPos; }
+  [[nodiscard]] virtual int TokenKind() const = 0;
+  // The name of a token kind as the language's kind table names it; empty when unknown.
+  [[nodiscard]] virtual std::string_view TokenKindName(int /*kind*/) const { return {}; }
+  [[nodiscard]] virtual HighlighterAttributes* TokenAttribute() const = 0;
+  [[nodiscard]] virtual HighlighterAttributes* LineEndAttribute() const { return nullptr; }
+
+  [[nodiscard]] int LineIndex() const { return lineIndex_; }
+  [[nodiscard]] std::string_view LineText() const { return lineText_; }
+  [[nodiscard]] bool SkippingToLineEnd() const { return skippingToLineEnd_; }
+
+  // --- LineState
+  [[nodiscard]] virtual LineState SaveLineState() { return nullptr; }
+  virtual void RestoreLineState(LineState /*state*/) {}
+  virtual void ResetLineState() {}
+
+protected:
+  [[nodiscard]] virtual std::unique_ptr<HighlighterRangeList> CreateStateList(TextBuffer& text);
+  virtual void StateListAttached(HighlighterRangeList& /*list*/) {}
+  virtual void StateListDetaching(HighlighterRangeList& /*list*/) {}
+  virtual void CurrentTextChanged() {}
+  virtual bool StoreLineState(int line);
+  virtual int ScanLines(int first, int last, bool stopAtLast);
+  void SetRescanOnChange() { rescanOnChange_ = true; }
+
+  // Creates an attribute named by a shared display-name constant and registers it.
+  HighlighterAttributes* AddAttribute(const TranslatableString* name, std::string storageName = {});
+
+  // Scanner position shared by the table-driven languages: the current line as a zero-terminated
+  // sequence, the position reached and the start of the current token.
+  const char* Line = "";
+  int Run = 0;
+  int TokenPos = 0;
+
+private:
+  std::vector<std::unique_ptr<HighlighterAttributes>> attributes_;
+  std::vector<std::pair<int, ChangeHandler>> handlers_;
+  int nextHandlerId_ = 1;
+  std::int32_t updateCount_ = 0;
+  bool notificationPending_ = false;
+  bool rescanOnChange_ = false;
+  bool scanning_ = false;
+  bool skippingToLineEnd_ = false;
+  bool enabled_ = false;
+  TextBuffer* currentText_ = nullptr;
+  HighlighterRangeList* currentRanges_ = nullptr;
+  int lineIndex_ = 0;
+  std::string lineText_;
+  std::string defaultFilter_;
+  CharSet wordBreakCharacters_;
+};
+
+// A letter set helper for the character tables of the languages.
+[[nodiscard]] CharSet MakeCharSet(std::string_view chars);
+[[nodiscard]] CharSet AlnumUnderscoreChars();
+
+}  // namespace ostrel

@@ -1,0 +1,76 @@
+#include "highlight/lang/registry.h"
+
+#include <algorithm>
+#include <string>
+
+#include "highlight/lang/ini.h"
+
+namespace ostrel {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<CustomHighlighter> Create() {
+  return std::make_unique<T>();
+}
+
+Language Entry(std::string_view name, std::string_view caption, std::vector<std::string_view> extensions,
+               std::unique_ptr<CustomHighlighter> (*create)() = nullptr) {
+  Language l;
+  l.name = name;
+  l.caption = caption;
+  l.extensions = std::move(extensions);
+  l.create = create;
+  return l;
+}
+
+}  // namespace
+
+const std::vector<Language>& Languages() {
+  // One entry per language, in the order in which Open tests the extensions.
+  static const std::vector<Language> languages = {
+      Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}),
+      Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}),
+      Entry("vb", "BASIC", {"bas", "vbs", "bb"}),
+      Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}),
+      Entry("bat", "MS-DOS Batch", {"bat", "cmd"}),
+      Entry("ini", "INI/INF", {"ini", "inf"}, Create<IniHighlighter>),
+      Entry("lfm", "LFM/DFM", {"lfm", "dfm"}),
+      Entry("java", "Java", {"java"}),
+      Entry("js", "JScript", {"js"}),
+      Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}),
+      Entry("html", "HTML", {"html", "htm"}),
+      Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}),
+      Entry("tex", "TeX", {"tex"}),
+      Entry("python", "Python", {"py"}),
+      Entry("css", "CSS", {"css"}),
+      Entry("php", "PHP", {"php", "php3", "phtml", "inc"}),
+      Entry("sql", "SQL", {"sql"}),
+      Entry("po", "PO", {"po"}),
+  };
+  return languages;
+}
+
+const Language* FindLanguage(std::string_view name) {
+  for (const Language& l : Languages()) {
+    if (l.name == name) return &l;
+  }
+  return nullptr;
+}
+
+const Language* LanguageForFileName(std::string_view fileName) {
+  size_t slash = fileName.find_last_of('/');
+  std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  if (dot == std::string_view::npos) return nullptr;
+  std::string ext(base.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  const Language* found = nullptr;
+  for (const Language& l : Languages()) {
+    if (std::find(l.extensions.begin(), l.extensions.end(), ext) != l.extensions.end()) found = &l;
+  }
+  return found;
+}
+
+}  // namespace ostrel

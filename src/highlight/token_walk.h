@@ -1,0 +1,35 @@
+// Walking the tokens of one line as every consumer (window, exporter, command line) needs it.
+#pragma once
+
+#include <string_view>
+
+#include "highlight/highlighter.h"
+
+namespace ostrel {
+
+struct TokenInfo {
+  std::string_view text;
+  int start = 0;                               // 0-based byte column
+  int kind = -1;                               // -1: the rest of a line behind a NUL byte
+  HighlighterAttributes* attribute = nullptr;  // may be null
+};
+
+// Calls f(TokenInfo) for each token of line `line` of the highlighter's current text. A scanner
+// sees a NUL byte as the end of its line; whatever follows it is handed on as one more token
+// without kind or attribute, so that no byte of the line is lost.
+template <typename F>
+void ForEachToken(CustomHighlighter& hl, int line, F&& f) {
+  hl.StartAtLine(line);
+  const std::string_view text = hl.LineText();
+  int end = 0;
+  while (!hl.AtLineEnd()) {
+    std::string_view span = hl.TokenSpan();
+    TokenInfo t{span, hl.TokenStart(), hl.TokenKind(), hl.TokenAttribute()};
+    end = t.start + static_cast<int>(span.size());
+    f(t);
+    hl.NextToken();
+  }
+  if (static_cast<size_t>(end) < text.size()) f(TokenInfo{text.substr(static_cast<size_t>(end)), end, -1, nullptr});
+}
+
+}  // namespace ostrel

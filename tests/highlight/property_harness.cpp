@@ -1,0 +1,286 @@
+#include "highlight/property_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "highlight/text_lines.h"
+#include "highlight/token_walk.h"
+
+namespace ostrel::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsGoldenOutput(const fs::path& p) {
+  const std::string name = p.filename().string();
+  for (const char* suffix : {".tokens", ".folds", ".html", ".new"}) {
+    const std::string s(suffix);
+    if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) return true;
+  }
+  return false;
+}
+
+struct TokenRecord {
+  int start;
+  int kind;
+  std::string text;
+  const void* attribute;
+  friend bool operator==(const TokenRecord&, const TokenRecord&) = default;
+};
+
+std::vector<std::vector<TokenRecord>> AllTokens(CustomHighlighter& hl, TextBuffer& text) {
+  std::vector<std::vector<TokenRecord>> result(static_cast<size_t>(text.LineCount()));
+  for (int i = 0; i < text.LineCount(); ++i) {
+    ForEachToken(hl, i, [&](const TokenInfo& t) {
+      result[static_cast<size_t>(i)].push_back({t.start, t.kind, std::string(t.text), t.attribute});
+    });
+  }
+  return result;
+}
+
+std::vector<LineState> States(CustomHighlighter& hl, TextBuffer& text) {
+  std::vector<LineState> states;
+  auto* list = static_cast<HighlighterRangeList*>(text.Storage(hl.StateListKey()));
+  for (int i = 0; i < list->Count(); ++i) states.push_back(list->Slot(i));
+  return states;
+}
+
+class Random {
+public:
+  explicit Random(std::uint32_t seed, const std::vector<std::string>& fragments) : rng_(seed), fragments_(fragments) {}
+  int Below(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  bool OneIn(int n) { return Below(n) == 0; }
+
+  std::string Line() {
+    std::string line;
+    int parts = Below(7);
+    for (int p = 0; p < parts; ++p) {
+      if (!fragments_.empty() && !OneIn(8)) {
+        line += fragments_[static_cast<size_t>(Below(static_cast<int>(fragments_.size())))];
+      } else if (OneIn(40)) {
+        line += '\0';
+      } else {
+        static const std::string kChars = " \t\"'`{}()[]<>/\\*#;=$@%&!?-+.,:|~^0123456789aeEx_ZqQ";
+        line += OneIn(4) ? static_cast<char>(1 + Below(255)) : kChars[static_cast<size_t>(Below(int(kChars.size())))];
+      }
+    }
+    return line;
+  }
+
+  std::vector<std::string> Lines(int n) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back(Line());
+    return lines;
+  }
+
+private:
+  std::mt19937 rng_;
+  const std::vector<std::string>& fragments_;
+};
+
+// One edit and what undoes it.
+struct Edit {
+  char op;  // c, i, d
+  int line;
+  std::vector<std::string> lines;  // new text (c: one line), inserted lines, or deleted lines
+};
+
+Edit Apply(TextLines& text, const Edit& e) {
+  Edit undo{};
+  switch (e.op) {
+    case 'c':
+      undo = {'c', e.line, {std::string(text.Line(e.line))}};
+      text.ChangeLine(e.line, e.lines[0]);
+      break;
+    case 'i':
+      undo = {'d', e.line, e.lines};
+      text.InsertLines(e.line, e.lines);
+      break;
+    case 'd':
+      undo = {'i', e.line, std::vector<std::string>(text.Lines().begin() + e.line,
+                                                    text.Lines().begin() + e.line + static_cast<int>(e.lines.size()))};
+      text.DeleteLines(e.line, static_cast<int>(e.lines.size()));
+      break;
+  }
+  return undo;
+}
+
+Edit RandomEdit(Random& r, const TextLines& text) {
+  const int n = text.LineCount();
+  int kind = n == 0 ? 1 : r.Below(3);
+  if (kind == 0) {
+    int line = r.Below(n);
+    std::string s(text.Line(line));
+    if (r.OneIn(3)) {
+      s = r.Line();
+    } else {
+      // Type or delete a little, as a user would.
+      size_t at = static_cast<size_t>(r.Below(static_cast<int>(s.size()) + 1));
+      if (r.OneIn(2) && at < s.size()) {
+        s.erase(at, static_cast<size_t>(1 + r.Below(4)));
+      } else {
+        s.insert(at, r.Line().substr(0, static_cast<size_t>(1 + r.Below(6))));
+      }
+    }
+    return {'c', line, {s}};
+  }
+  if (kind == 1) return {'i', r.Below(n + 1), r.Lines(1 + r.Below(3))};
+  int line = r.Below(n);
+  int count = 1 + r.Below(std::min(3, n - line));
+  return {'d', line, std::vector<std::string>(static_cast<size_t>(count))};
+}
+
+void Rescan(CustomHighlighter& hl, TextLines& text, Random& r) {
+  hl.SetCurrentText(&text);
+  if (r.OneIn(3)) {
+    int guard = 0;
+    while (hl.ScanInvalidLinesStep()) ASSERT_LT(++guard, 100000);
+  } else {
+    hl.ScanInvalidLines();
+  }
+}
+
+void ExpectSameAsFreshScan(CustomHighlighter& hl, TextLines& edited, const std::string& where) {
+  TextLines fresh(edited.Lines());
+  hl.AttachToText(fresh);
+  hl.SetCurrentText(&fresh);
+  hl.ScanInvalidLines();
+  auto freshStates = States(hl, fresh);
+  auto freshTokens = AllTokens(hl, fresh);
+  hl.DetachFromText(fresh);
+
+  hl.SetCurrentText(&edited);
+  auto states = States(hl, edited);
+  ASSERT_EQ(states.size(), freshStates.size()) << where;
+  for (size_t i = 0; i < states.size(); ++i) {
+    ASSERT_EQ(states[i], freshStates[i]) << where << ": stored state of line " << i << " differs from a full scan";
+  }
+  auto tokens = AllTokens(hl, edited);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    ASSERT_TRUE(tokens[i] == freshTokens[i]) << where << ": tokens of line " << i << " differ from a full scan";
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ExampleFragments(const std::string& languageDir) {
+  std::vector<std::string> fragments;
+  std::error_code ec;
+  if (!fs::is_directory(languageDir, ec)) return fragments;
+  std::mt19937 rng(7);
+  for (const auto& entry : fs::recursive_directory_iterator(languageDir)) {
+    if (!entry.is_regular_file() || IsGoldenOutput(entry.path())) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    for (const std::string& line : TextLines::SplitLines(ss.str())) {
+      fragments.push_back(line);  // whole lines keep multi-line constructs likely
+      for (size_t pos = 0; pos < line.size();) {
+        size_t len = 1 + rng() % 10;
+        fragments.push_back(line.substr(pos, len));
+        pos += len;
+      }
+    }
+  }
+  return fragments;
+}
+
+std::string CheckLineCoverage(CustomHighlighter& hl, int line) {
+  hl.StartAtLine(line);
+  const std::string_view text = hl.LineText();
+  const size_t nul = text.find('\0');
+  const int visible = static_cast<int>(nul == std::string_view::npos ? text.size() : nul);
+  int pos = 0;
+  int guard = 0;
+  std::ostringstream why;
+  while (!hl.AtLineEnd()) {
+    if (++guard > visible + 2) return "more tokens than bytes: the scanner does not advance";
+    const std::string_view span = hl.TokenSpan();
+    if (hl.TokenStart() != pos) {
+      why << "token starts at " << hl.TokenStart() << ", previous ended at " << pos;
+      return why.str();
+    }
+    if (span.empty()) return "empty token at column " + std::to_string(pos);
+    if (span.data() != text.data() + pos) return "token span does not point into the line";
+    if (pos + static_cast<int>(span.size()) > visible) {
+      why << "token at " << pos << " of length " << span.size() << " runs past the line end " << visible;
+      return why.str();
+    }
+    if (hl.TokenText() != span) return "token text differs from its span at column " + std::to_string(pos);
+    pos += static_cast<int>(span.size());
+    hl.NextToken();
+  }
+  if (pos != visible) {
+    why << "tokens end at " << pos << " but the line is " << visible << " bytes long";
+    return why.str();
+  }
+  return {};
+}
+
+void CheckHighlighterProperties(const HighlighterFactory& factory, const std::vector<std::string>& fragments,
+                                const PropertyOptions& options) {
+  auto hl = factory();
+  for (int t = 0; t < options.texts; ++t) {
+    const std::uint32_t seed = options.seed * 1000 + static_cast<std::uint32_t>(t);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Random r(seed, fragments);
+    TextLines text(r.Lines(options.linesPerText));
+    hl->AttachToText(text);
+    hl->SetCurrentText(&text);
+    hl->ScanInvalidLines();
+
+    // (a) coverage, on the original text
+    for (int i = 0; i < text.LineCount(); ++i) {
+      std::string why = CheckLineCoverage(*hl, i);
+      ASSERT_EQ(why, "") << "line " << i << ": «" << text.Line(i) << "»";
+    }
+
+    // (c) line ends
+    {
+      std::string lf, crlf, cr;
+      for (const auto& l : text.Lines()) {
+        if (l.find_first_of("\r\n") != std::string::npos) continue;  // a CR inside a line would split it
+        lf += l + "\n";
+        crlf += l + "\r\n";
+        cr += l + "\r";
+      }
+      auto tokensOf = [&](const std::string& s) {
+        TextLines other(TextLines::SplitLines(s));
+        hl->AttachToText(other);
+        hl->SetCurrentText(&other);
+        hl->ScanInvalidLines();
+        auto tokens = AllTokens(*hl, other);
+        hl->DetachFromText(other);
+        return tokens;
+      };
+      auto want = tokensOf(lf);
+      EXPECT_TRUE(tokensOf(crlf) == want) << "CRLF line ends change the tokens";
+      EXPECT_TRUE(tokensOf(cr) == want) << "CR line ends change the tokens";
+    }
+
+    // (b) random edits, then their undoing
+    for (int round = 0; round < options.rounds; ++round) {
+      hl->SetCurrentText(&text);
+      std::vector<Edit> undo;
+      int edits = 1 + r.Below(4);
+      for (int e = 0; e < edits; ++e) undo.push_back(Apply(text, RandomEdit(r, text)));
+      Rescan(*hl, text, r);
+      ExpectSameAsFreshScan(*hl, text, "after edits of round " + std::to_string(round));
+      if (testing::Test::HasFatalFailure()) return;
+      if (r.OneIn(2)) {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) Apply(text, *it);
+        Rescan(*hl, text, r);
+        ExpectSameAsFreshScan(*hl, text, "after undoing round " + std::to_string(round));
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+    hl->DetachFromText(text);
+  }
+}
+
+}  // namespace ostrel::test

@@ -1,0 +1,40 @@
+// Properties every highlighter must keep, checked on text built from the language's golden
+// examples and random bytes:
+//  (a) the tokens of a line cover it exactly and in order, each inside the line;
+//  (b) after random edits (and their undoing) the incremental re-scan stores the same states and
+//      gives the same tokens as a fresh full scan;
+//  (c) the same text with CRLF or CR line ends gives the same tokens.
+// Every language in the registry is checked (see property_test.cpp); a language with examples in
+// tests/highlight/examples/<name>/ gets text that looks like its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "highlight/highlighter.h"
+
+namespace ostrel::test {
+
+struct PropertyOptions {
+  std::uint32_t seed = 1;
+  int rounds = 60;      // edit rounds per text
+  int texts = 4;        // random texts per run
+  int linesPerText = 60;
+};
+
+using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;
+
+// Pieces of the language's example files, to build random lines from.
+[[nodiscard]] std::vector<std::string> ExampleFragments(const std::string& languageDir);
+
+// Runs the three properties; failures are reported through GoogleTest.
+void CheckHighlighterProperties(const HighlighterFactory& factory, const std::vector<std::string>& fragments,
+                                const PropertyOptions& options);
+
+// (a) alone, for one line of an attached text; returns a description of the breach or "".
+[[nodiscard]] std::string CheckLineCoverage(CustomHighlighter& hl, int line);
+
+}  // namespace ostrel::test
