@@ -320,12 +320,18 @@ void CustomHighlighter::StartAtLine(int line) {
   } else {
     ResetLineState();
   }
-  StartLine(currentText_->Line(line), line);
+  StartLineOf(line);
 }
 
 void CustomHighlighter::NextLine() {
   ++lineIndex_;
-  StartLine(currentText_->Line(lineIndex_), lineIndex_);
+  StartLineOf(lineIndex_);
+}
+
+void CustomHighlighter::StartLineOf(int line) {
+  inPlaceLine_ = currentText_->ZeroTerminatedLines();
+  StartLine(currentText_->Line(line), line);
+  inPlaceLine_ = false;
 }
 
 void CustomHighlighter::SkipToLineEnd() {
@@ -335,8 +341,13 @@ void CustomHighlighter::SkipToLineEnd() {
 }
 
 void CustomHighlighter::StartLine(std::string_view text, int line) {
-  lineText_.assign(text.data(), text.size());
-  Line = lineText_.c_str();
+  if (inPlaceLine_) {
+    Line = text.data();
+  } else {
+    lineText_.assign(text.data(), text.size());
+    Line = lineText_.c_str();
+  }
+  lineLength_ = text.size();
   skippingToLineEnd_ = false;
   lineIndex_ = line;
   Run = 0;

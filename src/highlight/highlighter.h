@@ -154,7 +154,7 @@ public:
   [[nodiscard]] virtual HighlighterAttributes* LineEndAttribute() const { return nullptr; }
 
   [[nodiscard]] int LineIndex() const { return lineIndex_; }
-  [[nodiscard]] std::string_view LineText() const { return lineText_; }
+  [[nodiscard]] std::string_view LineText() const { return {Line, lineLength_}; }
   [[nodiscard]] bool SkippingToLineEnd() const { return skippingToLineEnd_; }
 
   // --- LineState
@@ -170,6 +170,7 @@ protected:
   virtual bool StoreLineState(int line);
   virtual int ScanLines(int first, int last, bool stopAtLast);
   void SetRescanOnChange() { rescanOnChange_ = true; }
+  void StartLineOf(int line);
 
   // Creates an attribute named by a shared display-name constant and registers it.
   HighlighterAttributes* AddAttribute(const TranslatableString* name, std::string storageName = {});
@@ -193,7 +194,9 @@ private:
   TextBuffer* currentText_ = nullptr;
   HighlighterRangeList* currentRanges_ = nullptr;
   int lineIndex_ = 0;
-  std::string lineText_;
+  std::string lineText_;  // copy of the current line when its buffer has no terminating 0
+  size_t lineLength_ = 0;
+  bool inPlaceLine_ = false;  // set by the scan loop for a line the scanner may read in place
   std::string defaultFilter_;
   CharSet wordBreakCharacters_;
 };

@@ -46,6 +46,10 @@ public:
   // The bytes of line `line` without its line end; valid until the text changes.
   [[nodiscard]] virtual std::string_view Line(int line) const = 0;
 
+  // True when the bytes behind every line returned by Line() are followed by a 0 byte, so a
+  // scanner may use them in place instead of copying them.
+  [[nodiscard]] virtual bool ZeroTerminatedLines() const { return false; }
+
   // A highlighter reports that the highlighting of `count` lines from `first` changed.
   virtual void HighlightChanged(int /*first*/, int /*count*/) {}
 

@@ -21,6 +21,7 @@ public:
 
   [[nodiscard]] int LineCount() const override { return static_cast<int>(lines_.size()); }
   [[nodiscard]] std::string_view Line(int line) const override { return lines_[static_cast<size_t>(line)]; }
+  [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
   [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
 
   void ChangeLine(int line, std::string text);
