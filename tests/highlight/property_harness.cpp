@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "highlight/checks.h"
 #include "highlight/text_lines.h"
-#include "highlight/token_walk.h"
 
 namespace ostrel::test {
 
@@ -23,31 +23,6 @@ bool IsGoldenOutput(const fs::path& p) {
     if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) return true;
   }
   return false;
-}
-
-struct TokenRecord {
-  int start;
-  int kind;
-  std::string text;
-  const void* attribute;
-  friend bool operator==(const TokenRecord&, const TokenRecord&) = default;
-};
-
-std::vector<std::vector<TokenRecord>> AllTokens(CustomHighlighter& hl, TextBuffer& text) {
-  std::vector<std::vector<TokenRecord>> result(static_cast<size_t>(text.LineCount()));
-  for (int i = 0; i < text.LineCount(); ++i) {
-    ForEachToken(hl, i, [&](const TokenInfo& t) {
-      result[static_cast<size_t>(i)].push_back({t.start, t.kind, std::string(t.text), t.attribute});
-    });
-  }
-  return result;
-}
-
-std::vector<LineState> States(CustomHighlighter& hl, TextBuffer& text) {
-  std::vector<LineState> states;
-  auto* list = static_cast<HighlighterRangeList*>(text.Storage(hl.StateListKey()));
-  for (int i = 0; i < list->Count(); ++i) states.push_back(list->Slot(i));
-  return states;
 }
 
 class Random {
@@ -146,24 +121,8 @@ void Rescan(CustomHighlighter& hl, TextLines& text, Random& r) {
 }
 
 void ExpectSameAsFreshScan(CustomHighlighter& hl, TextLines& edited, const std::string& where) {
-  TextLines fresh(edited.Lines());
-  hl.AttachToText(fresh);
-  hl.SetCurrentText(&fresh);
-  hl.ScanInvalidLines();
-  auto freshStates = States(hl, fresh);
-  auto freshTokens = AllTokens(hl, fresh);
-  hl.DetachFromText(fresh);
-
-  hl.SetCurrentText(&edited);
-  auto states = States(hl, edited);
-  ASSERT_EQ(states.size(), freshStates.size()) << where;
-  for (size_t i = 0; i < states.size(); ++i) {
-    ASSERT_EQ(states[i], freshStates[i]) << where << ": stored state of line " << i << " differs from a full scan";
-  }
-  auto tokens = AllTokens(hl, edited);
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    ASSERT_TRUE(tokens[i] == freshTokens[i]) << where << ": tokens of line " << i << " differ from a full scan";
-  }
+  const std::string why = CheckSameAsFreshScan(hl, edited);
+  ASSERT_EQ(why, "") << where;
 }
 
 }  // namespace
@@ -188,38 +147,6 @@ std::vector<std::string> ExampleFragments(const std::string& languageDir) {
     }
   }
   return fragments;
-}
-
-std::string CheckLineCoverage(CustomHighlighter& hl, int line) {
-  hl.StartAtLine(line);
-  const std::string_view text = hl.LineText();
-  const size_t nul = text.find('\0');
-  const int visible = static_cast<int>(nul == std::string_view::npos ? text.size() : nul);
-  int pos = 0;
-  int guard = 0;
-  std::ostringstream why;
-  while (!hl.AtLineEnd()) {
-    if (++guard > visible + 2) return "more tokens than bytes: the scanner does not advance";
-    const std::string_view span = hl.TokenSpan();
-    if (hl.TokenStart() != pos) {
-      why << "token starts at " << hl.TokenStart() << ", previous ended at " << pos;
-      return why.str();
-    }
-    if (span.empty()) return "empty token at column " + std::to_string(pos);
-    if (span.data() != text.data() + pos) return "token span does not point into the line";
-    if (pos + static_cast<int>(span.size()) > visible) {
-      why << "token at " << pos << " of length " << span.size() << " runs past the line end " << visible;
-      return why.str();
-    }
-    if (hl.TokenText() != span) return "token text differs from its span at column " + std::to_string(pos);
-    pos += static_cast<int>(span.size());
-    hl.NextToken();
-  }
-  if (pos != visible) {
-    why << "tokens end at " << pos << " but the line is " << visible << " bytes long";
-    return why.str();
-  }
-  return {};
 }
 
 void CheckHighlighterProperties(const HighlighterFactory& factory, const std::vector<std::string>& fragments,

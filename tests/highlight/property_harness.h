@@ -34,7 +34,4 @@ using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;
 void CheckHighlighterProperties(const HighlighterFactory& factory, const std::vector<std::string>& fragments,
                                 const PropertyOptions& options);
 
-// (a) alone, for one line of an attached text; returns a description of the breach or "".
-[[nodiscard]] std::string CheckLineCoverage(CustomHighlighter& hl, int line);
-
 }  // namespace ostrel::test

@@ -1,0 +1,80 @@
+#include "highlight/checks.h"
+
+#include <sstream>
+
+#include "highlight/token_walk.h"
+
+namespace ostrel::test {
+
+std::vector<std::vector<TokenRecord>> AllTokens(CustomHighlighter& hl, TextBuffer& text) {
+  std::vector<std::vector<TokenRecord>> result(static_cast<size_t>(text.LineCount()));
+  for (int i = 0; i < text.LineCount(); ++i) {
+    ForEachToken(hl, i, [&](const TokenInfo& t) {
+      result[static_cast<size_t>(i)].push_back({t.start, t.kind, std::string(t.text), t.attribute});
+    });
+  }
+  return result;
+}
+
+std::vector<LineState> StoredStates(CustomHighlighter& hl, TextBuffer& text) {
+  std::vector<LineState> states;
+  auto* list = static_cast<HighlighterRangeList*>(text.Storage(hl.StateListKey()));
+  for (int i = 0; i < list->Count(); ++i) states.push_back(list->Slot(i));
+  return states;
+}
+
+std::string CheckLineCoverage(CustomHighlighter& hl, int line) {
+  hl.StartAtLine(line);
+  const std::string_view text = hl.LineText();
+  const size_t nul = text.find('\0');
+  const int visible = static_cast<int>(nul == std::string_view::npos ? text.size() : nul);
+  int pos = 0;
+  int guard = 0;
+  std::ostringstream why;
+  while (!hl.AtLineEnd()) {
+    if (++guard > visible + 2) return "more tokens than bytes: the scanner does not advance";
+    const std::string_view span = hl.TokenSpan();
+    if (hl.TokenStart() != pos) {
+      why << "token starts at " << hl.TokenStart() << ", previous ended at " << pos;
+      return why.str();
+    }
+    if (span.empty()) return "empty token at column " + std::to_string(pos);
+    if (span.data() != text.data() + pos) return "token span does not point into the line";
+    if (pos + static_cast<int>(span.size()) > visible) {
+      why << "token at " << pos << " of length " << span.size() << " runs past the line end " << visible;
+      return why.str();
+    }
+    if (hl.TokenText() != span) return "token text differs from its span at column " + std::to_string(pos);
+    pos += static_cast<int>(span.size());
+    hl.NextToken();
+  }
+  if (pos != visible) {
+    why << "tokens end at " << pos << " but the line is " << visible << " bytes long";
+    return why.str();
+  }
+  return {};
+}
+
+std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited) {
+  TextLines fresh(edited.Lines());
+  hl.AttachToText(fresh);
+  hl.SetCurrentText(&fresh);
+  hl.ScanInvalidLines();
+  const auto freshStates = StoredStates(hl, fresh);
+  const auto freshTokens = AllTokens(hl, fresh);
+  hl.DetachFromText(fresh);
+
+  hl.SetCurrentText(&edited);
+  const auto states = StoredStates(hl, edited);
+  if (states.size() != freshStates.size()) return "state list and text differ in length";
+  for (size_t i = 0; i < states.size(); ++i) {
+    if (states[i] != freshStates[i]) return "stored state of line " + std::to_string(i) + " differs from a full scan";
+  }
+  const auto tokens = AllTokens(hl, edited);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i] != freshTokens[i]) return "tokens of line " + std::to_string(i) + " differ from a full scan";
+  }
+  return {};
+}
+
+}  // namespace ostrel::test
