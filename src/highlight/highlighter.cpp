@@ -250,11 +250,13 @@ bool CustomHighlighter::StoreLineState(int line) {
 int CustomHighlighter::ScanLines(int first, int last, bool stopAtLast) {
   int cur = first;
   const int n = currentText_->LineCount();
+  lastStoreChanged_ = false;
   if (n == 0 || cur >= n) return cur;
   StartAtLine(cur);
   SkipToLineEnd();
   for (;;) {
     bool changed = StoreLineState(cur);
+    lastStoreChanged_ = changed;
     if (!changed && cur > last) return cur;
     ++cur;
     if (cur == n) return cur;
@@ -294,9 +296,15 @@ bool CustomHighlighter::ScanInvalidLinesStep() {
     ScanningGuard guard(scanning_);
     e = ScanLines(s, e, true);
   }
-  if (e < target) {
+  // A slice that reaches the end of the pending region while the end state of its last line
+  // still changed has not settled: the lines after it were scanned from the old state, so they
+  // become the next slices' work.
+  const int n = currentText_->LineCount();
+  const bool unsettled = e >= target && e < n && lastStoreChanged_;
+  if (e < target || unsettled) {
     if (list->RescanOrigin < 0) list->RescanOrigin = list->RescanFirst;
     list->RescanFirst = e;
+    if (unsettled) list->RescanLast = std::min(n - 1, e + 2499);
     return true;
   }
   s = list->RescanOrigin >= 0 ? list->RescanOrigin : list->RescanFirst;

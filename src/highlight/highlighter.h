@@ -189,6 +189,7 @@ private:
   bool notificationPending_ = false;
   bool rescanOnChange_ = false;
   bool scanning_ = false;
+  bool lastStoreChanged_ = false;  // whether ScanLines' last stored line got a new end state
   bool skippingToLineEnd_ = false;
   bool enabled_ = false;
   TextBuffer* currentText_ = nullptr;

@@ -160,6 +160,25 @@ TEST(ScanInvalidLinesStep, EditBetweenSlicesKeepsOriginAndReportsFromIt) {
   EXPECT_EQ(f.list().Slot(5999), StateFromInt(1));
 }
 
+TEST(ScanInvalidLinesStep, GoesOnPastThePendingRegionWhileEndStatesStillChange) {
+  Fixture f(Lines(6000));
+  while (f.hl.ScanInvalidLinesStep()) {
+  }
+  f.reports.clear();
+  f.text.ChangeLine(10, "{");  // opens a comment that runs to the end of the text
+  int steps = 1;
+  while (f.hl.ScanInvalidLinesStep()) ++steps;
+  EXPECT_EQ(f.list().Slot(5999), StateFromInt(1));
+  EXPECT_EQ(steps, 4);  // 2 lines, then slices of at most 2501 lines to the end
+  ASSERT_EQ(f.reports.size(), 1u);
+  EXPECT_EQ(f.reports[0].first, 9);
+
+  f.text.ChangeLine(10, "x");  // and closing it again settles the same way
+  while (f.hl.ScanInvalidLinesStep()) {
+  }
+  EXPECT_EQ(f.list().Slot(5999), StateFromInt(0));
+}
+
 TEST(RangeListHooks, WidenThePendingRegion) {
   struct Case {
     const char* name;
