@@ -56,6 +56,38 @@ std::string FormatTokens(CustomHighlighter& highlighter, TextBuffer& text) {
   return out;
 }
 
+std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
+  std::string out;
+  highlighter.AttachToText(text);
+  highlighter.SetCurrentText(&text);
+  highlighter.ScanInvalidLines();
+  const int n = text.LineCount();
+  for (int line = 0; line < n; ++line) {
+    out += std::to_string(line + 1);
+    out += '\t';
+    out += std::to_string(highlighter.FoldEndLevel(line, {0, 0}));
+    out += '\t';
+    out += std::to_string(highlighter.FoldMinLevel(line, {0, 0}));
+    out += '\t';
+    const auto list = highlighter.FoldNodeList(line);
+    if (list->Nodes().empty()) out += '-';
+    bool first = true;
+    for (const FoldNodeInfo& node : list->Nodes()) {
+      if (!first) out += ' ';
+      first = false;
+      out += node.Actions.Has(FaOpen) ? "open:" : "close:";
+      out += std::to_string(node.BlockType);
+      out += '@';
+      out += std::to_string(node.StartColumn);
+      out += '-';
+      out += std::to_string(node.EndColumn);
+    }
+    out += '\n';
+  }
+  highlighter.DetachFromText(text);
+  return out;
+}
+
 std::string FormatAttributes(const CustomHighlighter& highlighter) {
   std::string out;
   char buf[32];

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "highlight/fold_highlighter.h"
 #include "highlight/highlighter.h"
 #include "highlight/text_buffer.h"
 
@@ -11,6 +12,9 @@ namespace ostrel::cli {
 
 // One line per token: LINE, COL (1-based, bytes), KIND, ATTRIBUTE and the escaped TEXT, by tabs.
 [[nodiscard]] std::string FormatTokens(CustomHighlighter& highlighter, TextBuffer& text);
+// One line per text line: LINE, FoldEndLevel, FoldMinLevel (all groups, fold levels) and the
+// line's fold nodes as open:TYPE@START-END / close:TYPE@START-END ("-" when none).
+[[nodiscard]] std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text);
 // One line per attribute in list order: storage name, colours and styles.
 [[nodiscard]] std::string FormatAttributes(const CustomHighlighter& highlighter);
 // Token text with \ TAB CR LF and control bytes escaped.

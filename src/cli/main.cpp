@@ -182,6 +182,13 @@ int main(int argc, char** argv) {
       ostrel::TextLines text(ostrel::TextLines::SplitLines(ReadInput(o.input)));
       if (o.format == "tokens") {
         if (highlighter) out = ostrel::cli::FormatTokens(*highlighter, text);
+      } else if (o.format == "folds") {
+        auto* folding = dynamic_cast<ostrel::CustomFoldHighlighter*>(highlighter.get());
+        if (folding == nullptr) {
+          throw UsageError("--format folds needs a folding language (" +
+                           std::string(language != nullptr ? language->name : "none") + " has no folds)");
+        }
+        out = ostrel::cli::FormatFolds(*folding, text);
       } else {
         throw UsageError("--format " + o.format + " is not available yet");
       }

@@ -62,8 +62,15 @@ struct GoldenKind {
 
 std::string Tokens(CustomHighlighter& hl, TextLines& text) { return cli::FormatTokens(hl, text); }
 
+// Only fold highlighters have fold levels; the kind is checked where a .folds file exists.
+std::string Folds(CustomHighlighter& hl, TextLines& text) {
+  auto* folding = dynamic_cast<CustomFoldHighlighter*>(&hl);
+  return folding != nullptr ? cli::FormatFolds(*folding, text) : std::string("(not a fold highlighter)\n");
+}
+
 const GoldenKind kKinds[] = {
     {".tokens", true, Tokens},
+    {".folds", false, Folds},
 };
 
 class Golden : public testing::TestWithParam<Example> {};
