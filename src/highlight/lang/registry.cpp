@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "highlight/lang/bat.h"
 #include "highlight/lang/ini.h"
+#include "highlight/lang/po.h"
+#include "highlight/lang/tex.h"
+#include "highlight/lang/vb.h"
 
 namespace ostrel {
 
@@ -31,9 +35,9 @@ const std::vector<Language>& Languages() {
   static const std::vector<Language> languages = {
       Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}),
       Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}),
-      Entry("vb", "BASIC", {"bas", "vbs", "bb"}),
+      Entry("vb", "BASIC", {"bas", "vbs", "bb"}, CreateWindowVb),
       Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}),
-      Entry("bat", "MS-DOS Batch", {"bat", "cmd"}),
+      Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),
       Entry("ini", "INI/INF", {"ini", "inf"}, Create<IniHighlighter>),
       Entry("lfm", "LFM/DFM", {"lfm", "dfm"}),
       Entry("java", "Java", {"java"}),
@@ -41,12 +45,12 @@ const std::vector<Language>& Languages() {
       Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}),
       Entry("html", "HTML", {"html", "htm"}),
       Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}),
-      Entry("tex", "TeX", {"tex"}),
+      Entry("tex", "TeX", {"tex"}, CreateWindowTex),
       Entry("python", "Python", {"py"}),
       Entry("css", "CSS", {"css"}),
       Entry("php", "PHP", {"php", "php3", "phtml", "inc"}),
       Entry("sql", "SQL", {"sql"}),
-      Entry("po", "PO", {"po"}),
+      Entry("po", "PO", {"po"}, CreateWindowPo),
   };
   return languages;
 }
