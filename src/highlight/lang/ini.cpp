@@ -201,4 +201,10 @@ void IniHighlighter::ScanString(char quote) {
   if (Line[Run] != 0) ++Run;
 }
 
+std::unique_ptr<CustomHighlighter> CreateWindowIni() {
+  auto hl = std::make_unique<IniHighlighter>();
+  hl->SetDefaultFilter("INI and INF files (*.ini, *.inf)|*.ini;*.inf");
+  return hl;
+}
+
 }  // namespace ostrel

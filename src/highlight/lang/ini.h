@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "highlight/highlighter.h"
 
@@ -51,5 +52,8 @@ private:
   HighlighterAttributes* stringAttri_;
   HighlighterAttributes* symbolAttri_;
 };
+
+// The INI highlighter as the editor's window sets it up: its own styles, the window's filter.
+[[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowIni();
 
 }  // namespace ostrel

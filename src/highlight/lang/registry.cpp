@@ -13,11 +13,6 @@ namespace ostrel {
 
 namespace {
 
-template <typename T>
-std::unique_ptr<CustomHighlighter> Create() {
-  return std::make_unique<T>();
-}
-
 Language Entry(std::string_view name, std::string_view caption, std::vector<std::string_view> extensions,
                std::unique_ptr<CustomHighlighter> (*create)() = nullptr) {
   Language l;
@@ -38,7 +33,7 @@ const std::vector<Language>& Languages() {
       Entry("vb", "BASIC", {"bas", "vbs", "bb"}, CreateWindowVb),
       Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}),
       Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),
-      Entry("ini", "INI/INF", {"ini", "inf"}, Create<IniHighlighter>),
+      Entry("ini", "INI/INF", {"ini", "inf"}, CreateWindowIni),
       Entry("lfm", "LFM/DFM", {"lfm", "dfm"}),
       Entry("java", "Java", {"java"}),
       Entry("js", "JScript", {"js"}),

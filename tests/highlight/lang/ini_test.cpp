@@ -70,6 +70,12 @@ TEST(IniHighlighter, AttributesAndSettings) {
   EXPECT_EQ(hl.SampleText(), "; Syntax highlighting\r\n[Section]\r\nKey=value\r\nString=\"Arial\"\r\nNumber=123456");
 }
 
+TEST(IniHighlighter, WindowSetupKeepsStylesAndUsesTheWindowFilter) {
+  auto hl = CreateWindowIni();
+  EXPECT_EQ(hl->DefaultFilter(), "INI and INF files (*.ini, *.inf)|*.ini;*.inf");
+  EXPECT_EQ(static_cast<IniHighlighter&>(*hl).KeyAttri()->Foreground(), clBlue);
+}
+
 TEST(IniHighlighter, StoresNoStateSoAnEditRescansOnlyItsNeighbourhood) {
   TextLines text(std::vector<std::string>(50, "k=v"));
   IniHighlighter hl;
