@@ -22,7 +22,8 @@ test: build
 	@[ ! -x tools/fuzz-smoke ] || tools/fuzz-smoke
 
 bench: build
-	@build/bin/ostrel-bench --benchmark_filter='$(BENCH_FILTER)'
+	@[ -d build/corpus ] || tools/make-corpus
+	@tools/bench-table --benchmark_filter='$(BENCH_FILTER)'
 
 fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,11 +64,29 @@ struct Input {
   size_t bytes = 0;
 };
 
-const Input& InputFor(const std::string& key, std::string (*corpus)()) {
+// The real-source corpus tools/make-corpus assembled for a language (build/corpus/<name>.*), or "".
+std::string AssembledCorpus(const std::string& name) {
+  std::error_code ec;
+  fs::path dir = std::getenv("OSTREL_CORPUS_DIR") != nullptr ? fs::path(std::getenv("OSTREL_CORPUS_DIR"))
+                                                             : fs::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "corpus";
+  if (!fs::is_directory(dir, ec)) return {};
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().stem() == name && entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      return ss.str();
+    }
+  }
+  return {};
+}
+
+const Input& InputFor(const std::string& key, const std::string& name, std::string (*corpus)()) {
   static std::map<std::string, Input> inputs;
   auto it = inputs.find(key);
   if (it != inputs.end()) return it->second;
-  std::string raw = corpus();
+  std::string raw = AssembledCorpus(name);
+  if (raw.empty()) raw = corpus();
   Input in;
   in.bytes = raw.size();
   in.text = std::make_unique<TextLines>(TextLines::SplitLines(raw));
@@ -89,7 +108,7 @@ void RegisterLanguage(const std::string& name, const std::string& variant, std::
   const std::string label = name + (variant.empty() ? "" : "/" + variant);
 
   benchmark::RegisterBenchmark(("StateScan/" + label).c_str(), [=](benchmark::State& state) {
-    const Input& in = InputFor(label, corpus);
+    const Input& in = InputFor(label, name, corpus);
     if (in.bytes == 0) {
       state.SkipWithError("no corpus");
       return;
@@ -106,7 +125,7 @@ void RegisterLanguage(const std::string& name, const std::string& variant, std::
   })->Unit(benchmark::kMillisecond);
 
   benchmark::RegisterBenchmark(("TokenWalk/" + label).c_str(), [=](benchmark::State& state) {
-    const Input& in = InputFor(label, corpus);
+    const Input& in = InputFor(label, name, corpus);
     if (in.bytes == 0) {
       state.SkipWithError("no corpus");
       return;

@@ -15,8 +15,10 @@ namespace ostrel::bench {
 // Repeats `text` until it holds at least `targetBytes`.
 [[nodiscard]] std::string Repeat(const std::string& text, size_t targetBytes);
 
-// Registers the state-scan and token-walk benchmarks of one language over a corpus that is built
-// on first use. `name` is the registry name; `variant` may be empty.
+// Registers the state-scan and token-walk benchmarks of one language. The input is the real-source
+// corpus that tools/make-corpus assembled (build/corpus/<name>.*, or $OSTREL_CORPUS_DIR) when it
+// exists, else what `corpus` builds; either is built once, on first use. `name` is the registry
+// name; `variant` may be empty.
 void RegisterLanguage(const std::string& name, const std::string& variant, std::string (*corpus)());
 
 }  // namespace ostrel::bench
