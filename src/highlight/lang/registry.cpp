@@ -6,6 +6,7 @@
 #include "highlight/lang/bat.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/po.h"
+#include "highlight/lang/sql.h"
 #include "highlight/lang/tex.h"
 #include "highlight/lang/vb.h"
 
@@ -14,12 +15,15 @@ namespace ostrel {
 namespace {
 
 Language Entry(std::string_view name, std::string_view caption, std::vector<std::string_view> extensions,
-               std::unique_ptr<CustomHighlighter> (*create)() = nullptr) {
+               std::unique_ptr<CustomHighlighter> (*create)() = nullptr, std::vector<std::string_view> variants = {},
+               bool (*setVariant)(CustomHighlighter&, std::string_view) = nullptr) {
   Language l;
   l.name = name;
   l.caption = caption;
   l.extensions = std::move(extensions);
   l.create = create;
+  l.variants = std::move(variants);
+  l.setVariant = setVariant;
   return l;
 }
 
@@ -44,7 +48,7 @@ const std::vector<Language>& Languages() {
       Entry("python", "Python", {"py"}),
       Entry("css", "CSS", {"css"}),
       Entry("php", "PHP", {"php", "php3", "phtml", "inc"}),
-      Entry("sql", "SQL", {"sql"}),
+      Entry("sql", "SQL", {"sql"}, CreateWindowSql, SqlVariants(), SetSqlVariant),
       Entry("po", "PO", {"po"}, CreateWindowPo),
   };
   return languages;
