@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "export/html_exporter.h"
 #include "highlight/token_walk.h"
 
 namespace ostrel::cli {
@@ -86,6 +87,17 @@ std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
   }
   highlighter.DetachFromText(text);
   return out;
+}
+
+std::optional<std::string> FormatHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document) {
+  HtmlExporter exporter;
+  ApplyWindowExportSettings(exporter);
+  if (document) exporter.SetOptions({heoDoctype, heoCharset});
+  // As the window's export command does before exporting to a file.
+  exporter.SetForFileOutput(true);
+  exporter.SetHighlighter(highlighter);
+  if (exporter.ExportWholeText(&text) == ExportResult::Aborted) return std::nullopt;
+  return exporter.TakeBuffer();
 }
 
 std::string FormatAttributes(const CustomHighlighter& highlighter) {

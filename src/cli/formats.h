@@ -1,6 +1,7 @@
 // The plain-text output formats of ostrel-highlight, kept apart from the program so tests use them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace ostrel::cli {
 // One line per text line: LINE, FoldEndLevel, FoldMinLevel (all groups, fold levels) and the
 // line's fold nodes as open:TYPE@START-END / close:TYPE@START-END ("-" when none).
 [[nodiscard]] std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text);
+// The HTML that the window's Export to HTML writes for `text` (a fragment), or with `document` a
+// whole document in the same settings. Nothing when the export stops silently (no highlighter, no
+// lines, a single empty line).
+[[nodiscard]] std::optional<std::string> FormatHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document);
 // One line per attribute in list order: storage name, colours and styles.
 [[nodiscard]] std::string FormatAttributes(const CustomHighlighter& highlighter);
 // Token text with \ TAB CR LF and control bytes escaped.

@@ -99,6 +99,7 @@ Options ParseArgs(int argc, char** argv) {
   if (o.format != "html" && o.format != "tokens" && o.format != "folds" && o.format != "attributes") {
     throw UsageError("unknown format " + o.format);
   }
+  if (o.htmlDocument && o.format != "html") throw UsageError("--html-document needs --format html");
   return o;
 }
 
@@ -189,6 +190,15 @@ int main(int argc, char** argv) {
                            std::string(language != nullptr ? language->name : "none") + " has no folds)");
         }
         out = ostrel::cli::FormatFolds(*folding, text);
+      } else if (o.format == "html") {
+        std::optional<std::string> html = ostrel::cli::FormatHtml(highlighter.get(), text, o.htmlDocument);
+        if (!html) {
+          // The window's export stops here without a file; so does the command line.
+          std::cerr << "ostrel-highlight: nothing exported (" << (highlighter ? "the text is empty" : "no highlighter")
+                    << ")\n";
+          return 0;
+        }
+        out = std::move(*html);
       } else {
         throw UsageError("--format " + o.format + " is not available yet");
       }

@@ -112,6 +112,8 @@ CustomHighlighter::CustomHighlighter() {
 }
 
 CustomHighlighter::~CustomHighlighter() {
+  auto destroyHandlers = std::move(destroyHandlers_);
+  for (auto& [id, handler] : destroyHandlers) handler(this);
   while (!attributes_.empty()) attributes_.pop_back();
 }
 
@@ -174,6 +176,16 @@ int CustomHighlighter::AddChangeHandler(ChangeHandler handler) {
 
 void CustomHighlighter::RemoveChangeHandler(int id) {
   std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
+}
+
+int CustomHighlighter::AddDestroyHandler(ChangeHandler handler) {
+  int id = nextHandlerId_++;
+  destroyHandlers_.emplace_back(id, std::move(handler));
+  return id;
+}
+
+void CustomHighlighter::RemoveDestroyHandler(int id) {
+  std::erase_if(destroyHandlers_, [id](const auto& h) { return h.first == id; });
 }
 
 void CustomHighlighter::BeginUpdate() { ++updateCount_; }

@@ -122,6 +122,10 @@ public:
   void NotifyHighlightChanged();
   [[nodiscard]] bool RescanOnChange() const { return rescanOnChange_; }
 
+  // Told once when the highlighter is destroyed, so that a borrower (the exporter) can forget it.
+  int AddDestroyHandler(ChangeHandler handler);
+  void RemoveDestroyHandler(int id);
+
   // --- texts and state lists
   void AttachToText(TextBuffer& text);
   void DetachFromText(TextBuffer& text);
@@ -184,6 +188,7 @@ protected:
 private:
   std::vector<std::unique_ptr<HighlighterAttributes>> attributes_;
   std::vector<std::pair<int, ChangeHandler>> handlers_;
+  std::vector<std::pair<int, ChangeHandler>> destroyHandlers_;
   int nextHandlerId_ = 1;
   std::int32_t updateCount_ = 0;
   bool notificationPending_ = false;

@@ -142,6 +142,58 @@ TEST_F(Cli, UsageErrorsGiveStatusTwoWithUsageLine) {
   }
 }
 
+TEST_F(Cli, HtmlIsTheDefaultFormatAndWritesTheWindowsFragment) {
+  const std::string expected =
+      "<pre><code><font  face=\"Courier New\"><b>[s]\r\n"
+      "</b><font color=\"blue\">k</font><font color=\"red\">=</font>a&lt;&amp;&gt;\"\r\n"
+      "\r\n"
+      "</font>\n</code></pre>";
+  fs::path f = Write("a.ini", "[s]\nk=a<&>\"\n\n");
+  Result byExtension = Run("'" + f.string() + "'");
+  EXPECT_EQ(byExtension.status, 0) << byExtension.err;
+  EXPECT_EQ(byExtension.out, expected);
+  EXPECT_EQ(byExtension.err, "");
+  Result explicitFormat = Run("--lang ini --format html -", "[s]\r\nk=a<&>\"\r\n\r\n");
+  EXPECT_EQ(explicitFormat.out, expected);
+}
+
+TEST_F(Cli, HtmlDocumentWritesAWholeDocument) {
+  Result r = Run("--lang ini --html-document -", "; c\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\n"
+            "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
+            "<html>\n<head>\n"
+            "<meta name=\"generator\" content=\"Ostrel Html Exporter\">\n"
+            "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\n"
+            "<title>Без имени</title>\n"
+            "</head>\n<body text=\"black\" bgcolor=\"#FFFFFF\">"
+            "<pre><code><font  face=\"Courier New\"><font color=\"green\"><i>; c\r\n</i></font>"
+            "</font>\n</code></pre>\n</body>\n</html>");
+  EXPECT_EQ(Run("--lang ini --html-document --format tokens -", "a\n").status, 2);
+}
+
+TEST_F(Cli, HtmlWithNothingToExportWritesNothingAndSucceeds) {
+  fs::path txt = Write("notes.txt", "k=v\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"--lang none -", "k=v\n"},                 // no highlighter
+      {"'" + txt.string() + "'", ""},              // no highlighter for the extension
+      {"--lang ini -", ""},                        // no lines
+      {"--lang ini -", "\n"},                      // one empty line
+      {"--lang ini --html-document -", "\r\n"},   // one empty line
+  };
+  for (const auto& [args, input] : cases) {
+    const fs::path out = dir_ / "out.html";
+    Result r = Run(args + " -o '" + out.string() + "'", input);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_FALSE(fs::exists(out)) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
+  // Two empty lines are a text: the break of each line is written.
+  Result two = Run("--lang ini -", "\n\n");
+  EXPECT_EQ(two.out, "<pre><code><font  face=\"Courier New\">\r\n\r\n</font>\n</code></pre>");
+}
+
 TEST_F(Cli, HelpExitsZero) {
   Result r = Run("--help");
   EXPECT_EQ(r.status, 0);

@@ -34,7 +34,13 @@ std::string ReadFile(const fs::path& p) {
 
 bool IsOutput(const fs::path& p) {
   const std::string ext = p.extension().string();
-  return ext == ".tokens" || ext == ".folds" || ext == ".html" || ext == ".new";
+  if (ext == ".html") {
+    // An HTML page is an example of the HTML language unless it is the output of the file it names.
+    fs::path source = p;
+    source.replace_extension();
+    return fs::is_regular_file(source);
+  }
+  return ext == ".tokens" || ext == ".folds" || ext == ".new";
 }
 
 std::vector<Example> Examples() {
@@ -68,9 +74,13 @@ std::string Folds(CustomHighlighter& hl, TextLines& text) {
   return folding != nullptr ? cli::FormatFolds(*folding, text) : std::string("(not a fold highlighter)\n");
 }
 
+// The bytes of `ostrel-highlight --format html`, that is, of the window's Export to HTML.
+std::string Html(CustomHighlighter& hl, TextLines& text) { return cli::FormatHtml(&hl, text, false).value_or(""); }
+
 const GoldenKind kKinds[] = {
     {".tokens", true, Tokens},
     {".folds", false, Folds},
+    {".html", false, Html},
 };
 
 class Golden : public testing::TestWithParam<Example> {};

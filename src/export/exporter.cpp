@@ -1,0 +1,284 @@
+#include "export/exporter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "highlight/text_lines.h"
+#include "highlight/token_walk.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr bool IsContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+
+// Byte length of the character starting at `i`. Broken UTF-8 never makes a character swallow
+// bytes that do not belong to it: a stray continuation byte is a character of its own.
+size_t CharSize(std::string_view s, size_t i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  size_t want = lead >= 0xF0 && lead <= 0xF7   ? 4
+                : lead >= 0xE0 && lead <= 0xEF ? 3
+                : lead >= 0xC0 && lead <= 0xDF ? 2
+                                               : 1;
+  size_t n = 1;
+  while (n < want && i + n < s.size() && IsContinuation(static_cast<unsigned char>(s[i + n]))) ++n;
+  return n;
+}
+
+int CharCount(std::string_view s) {
+  int count = 0;
+  for (size_t i = 0; i < s.size(); i += CharSize(s, i)) ++count;
+  return count;
+}
+
+// The byte offset just after the first `n` characters (the whole string when it has fewer).
+size_t OffsetOfChar(std::string_view s, int n) {
+  size_t i = 0;
+  for (; n > 0 && i < s.size(); --n) i += CharSize(s, i);
+  return i;
+}
+
+// A large output touches tens of megabytes of fresh memory, and first touches of small pages are
+// what an export of a big file spends most of its time on; large pages cut their number.
+void AdviseLargePages(std::string& buffer) {
+#if defined(__linux__)
+  constexpr size_t kLarge = size_t{2} << 20;
+  if (buffer.capacity() < 2 * kLarge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kLarge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+#endif
+}
+
+FontStyles Minus(FontStyles a, FontStyles b) {
+  return FontStyles::FromBits(static_cast<std::uint8_t>(a.Bits() & ~b.Bits()));
+}
+
+}  // namespace
+
+::ostrel::Color LightThemeColor(::ostrel::Color systemColor) {
+  switch (systemColor) {
+    case clWindow: return clWhite;
+    case clWindowText: return clBlack;
+    case clBtnFace: return 0xF0F0F0;
+    default: return clBlack;
+  }
+}
+
+::ostrel::Color ColorToRgb(::ostrel::Color c, const ColorResolver& resolver) {
+  if (IsSystemColor(c)) c = resolver ? resolver(c) : LightThemeColor(c);
+  return c & 0xFFFFFFu;
+}
+
+CustomExporter::CustomExporter() {
+  for (int b = 0; b < 256; ++b) byteClass_[static_cast<size_t>(b)] = b != ' ' ? kNotBlank : 0;
+  Clear();
+}
+
+CustomExporter::~CustomExporter() {
+  if (highlighter_ != nullptr) highlighter_->RemoveDestroyHandler(destroyHandlerId_);
+}
+
+void CustomExporter::SetForFileOutput(bool value) {
+  if (forFileOutput_ == value) return;
+  forFileOutput_ = value;
+  Clear();
+}
+
+void CustomExporter::SetFont(const ExportFont* value) { font_ = value != nullptr ? *value : ExportFont{}; }
+
+void CustomExporter::SetHighlighter(CustomHighlighter* value) {
+  if (highlighter_ == value) return;
+  if (highlighter_ != nullptr) highlighter_->RemoveDestroyHandler(destroyHandlerId_);
+  highlighter_ = value;
+  destroyHandlerId_ = 0;
+  if (value != nullptr) {
+    destroyHandlerId_ = value->AddDestroyHandler([this](CustomHighlighter*) { ForgetHighlighter(); });
+  }
+  Clear();
+}
+
+void CustomExporter::ForgetHighlighter() {
+  highlighter_ = nullptr;
+  destroyHandlerId_ = 0;
+}
+
+void CustomExporter::SetTitle(const std::string& value) {
+  if (title_ == value) return;
+  title_ = value.empty() ? "Untitled" : value;
+}
+
+void CustomExporter::SetReplacement(unsigned char byte, std::string text) {
+  replaced_[byte] = !text.empty();
+  byteClass_[byte] = static_cast<std::uint8_t>((byte != ' ' ? kNotBlank : 0) | (replaced_[byte] ? kReplaced : 0));
+  replacements_[byte] = std::move(text);
+}
+
+void CustomExporter::SetSystemColorResolver(ColorResolver value) { resolver_ = std::move(value); }
+
+void CustomExporter::Clear() {
+  std::string().swap(buffer_);  // also gives back the memory of a large export
+  lastStyle_ = {};
+  lastBackground_ = clWindow;
+  lastForeground_ = clWindowText;
+}
+
+void CustomExporter::EscapeToken(std::string_view token, std::string& text, bool& isSpace) const {
+  text.clear();
+  isSpace = true;
+  size_t copied = 0;  // bytes before this offset are already in `text`
+  for (size_t i = 0; i < token.size(); ++i) {
+    const auto b = static_cast<unsigned char>(token[i]);
+    if (b != ' ') isSpace = false;
+    if (replaced_[b]) {
+      text.append(token.data() + copied, i - copied);
+      text += replacements_[b];
+      copied = i + 1;
+    }
+  }
+  text.append(token.data() + copied, token.size() - copied);
+}
+
+void CustomExporter::InsertAtStart(std::string_view text) {
+  if (!text.empty()) buffer_.insert(0, text);
+}
+
+ExportResult CustomExporter::ExportWholeText(TextBuffer* lines) {
+  return ExportLineRange(lines, {1, 1}, {INT32_MAX, INT32_MAX});
+}
+
+ExportResult CustomExporter::ExportWholeText(const std::vector<std::string>* lines) {
+  return ExportLineRange(lines, {1, 1}, {INT32_MAX, INT32_MAX});
+}
+
+ExportResult CustomExporter::ExportLineRange(TextBuffer* lines, TextPosition start, TextPosition stop) {
+  if (lines == nullptr) return ExportResult::Aborted;
+  return Run(*lines, start, stop);
+}
+
+ExportResult CustomExporter::ExportLineRange(const std::vector<std::string>* lines, TextPosition start,
+                                             TextPosition stop) {
+  // The cheap reasons to stop come before the copy.
+  if (lines == nullptr || highlighter_ == nullptr || lines->empty()) return ExportResult::Aborted;
+  TextLines copy(*lines);
+  return Run(copy, start, stop);
+}
+
+ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosition stop) {
+  const int count = lines.LineCount();
+  if (highlighter_ == nullptr || count <= 0 || start.Line > count || stop.Line < start.Line) {
+    return ExportResult::Aborted;
+  }
+  // A start before the first line would ask the highlighter for line -1: start at the first one.
+  start.Line = std::max(start.Line, 1);
+  stop.Line = std::clamp(stop.Line, 1, count);
+  auto byteLength = [&](int line) { return static_cast<int>(lines.Line(line - 1).size()); };
+  stop.Column = std::clamp(stop.Column, 1, byteLength(stop.Line) + 1);
+  start.Column = std::clamp(start.Column, 1, byteLength(start.Line) + 1);
+  if (start.Line == stop.Line && start.Column >= stop.Column) return ExportResult::Aborted;
+
+  CustomHighlighter& hl = *highlighter_;
+  // The window's highlighter keeps serving the editor: after the export it is current on the
+  // text it was current on before, and the state list of `lines` is given back whatever happens.
+  struct Attachment {
+    CustomHighlighter& hl;
+    TextBuffer& lines;
+    TextBuffer* previous;
+    ~Attachment() {
+      hl.DetachFromText(lines);
+      if (previous != &lines || lines.Storage(hl.StateListKey()) != nullptr) hl.SetCurrentText(previous);
+    }
+  } attachment{hl, lines, hl.CurrentText()};
+  hl.AttachToText(lines);
+  hl.SetCurrentText(&lines);
+  hl.ScanInvalidLines();
+
+  buffer_.clear();
+  buffer_.reserve(std::max<size_t>(4096, static_cast<size_t>(stop.Line - start.Line) * 128));
+  AdviseLargePages(buffer_);
+  firstAttribute_ = true;
+
+  std::string escaped;
+  for (int line = start.Line; line <= stop.Line; ++line) {
+    const bool clipStart = line == start.Line && start.Column > 1;
+    const bool clipStop = line == stop.Line;
+    int col = 1;
+    ForEachToken(hl, line - 1, [&](const TokenInfo& t) {
+      std::string_view token = t.text;
+      if (clipStart || clipStop) {
+        const int len = CharCount(token);
+        if (clipStart && col < start.Column) token.remove_prefix(OffsetOfChar(token, start.Column - col));
+        col += len;
+        if (clipStop && col > stop.Column) {
+          const int keep = CharCount(token) - (col - stop.Column);
+          token = token.substr(0, keep > 0 ? OffsetOfChar(token, keep) : 0);
+        }
+        if (token.empty()) return;
+      }
+      // Most tokens need no replacement: they go to the buffer without an escaped copy.
+      std::uint8_t seen = 0;
+      for (char c : token) seen |= byteClass_[static_cast<unsigned char>(c)];
+      bool isSpace = (seen & kNotBlank) == 0;
+      ApplyTokenAttribute(isSpace, t.attribute);
+      if ((seen & kReplaced) == 0) {
+        AppendToBuffer(token);
+      } else {
+        EscapeToken(token, escaped, isSpace);
+        AppendToBuffer(escaped);
+      }
+    });
+    WriteLineBreak();
+  }
+  if (!firstAttribute_) CloseLastAttribute();
+  InsertAtStart(HeaderText());
+  AppendToBuffer(FooterText());
+  return ExportResult::Exported;
+}
+
+void CustomExporter::ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute) {
+  const ::ostrel::Color bg = EffectiveColor(attribute != nullptr ? attribute->Background() : clNone, color_);
+  const ::ostrel::Color fg = EffectiveColor(attribute != nullptr ? attribute->Foreground() : clNone, font_.Color);
+  const FontStyles style = attribute != nullptr ? attribute->Style() : FontStyles{};
+  if (firstAttribute_) {
+    firstAttribute_ = false;
+    lastBackground_ = bg;
+    lastForeground_ = fg;
+    lastStyle_ = style;
+    OpenFirstAttribute(useBackground_ && lastBackground_ != color_, font_.Color != lastForeground_, style);
+    return;
+  }
+  const bool backgroundChanged = useBackground_ && bg != lastBackground_;
+  const bool foregroundChanged = !isSpace && fg != lastForeground_;
+  if (!backgroundChanged && !foregroundChanged && lastStyle_ == style) return;
+  CloseAttribute(backgroundChanged, foregroundChanged, isSpace ? FontStyles{} : Minus(lastStyle_, style));
+  const FontStyles added = isSpace ? FontStyles{} : Minus(style, lastStyle_);
+  lastBackground_ = bg;
+  if (!isSpace) {
+    lastForeground_ = fg;
+    lastStyle_ = style;
+  }
+  OpenAttribute(backgroundChanged, foregroundChanged, added);
+}
+
+void CustomExporter::SaveToFile(const std::string& path) const {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw ExportError("Unable to create file \"" + path + "\": " + std::strerror(errno));
+  bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), f) == buffer_.size();
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) throw ExportError("Unable to write file \"" + path + "\": " + std::strerror(err));
+}
+
+}  // namespace ostrel

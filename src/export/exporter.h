@@ -1,0 +1,160 @@
+// The exporter base: runs a highlighter over lines of text and writes every token with the
+// formatting of its attribute into an in-memory buffer. What the formatting looks like (tags,
+// colours, header, footer, line breaks) comes from a concrete exporter through the virtual hooks;
+// the base owns the walk, the clipping of a range, the escaping and the bookkeeping of what is open.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "highlight/highlighter.h"
+#include "highlight/text_buffer.h"
+#include "highlight/types.h"
+
+namespace ostrel {
+
+// The font of the output. Only the name and the colour reach HTML; size and style are kept for
+// exporters that use them.
+struct ExportFont {
+  std::string Name = "Courier New";
+  int Size = 10;        // points
+  int PixelHeight = 0;  // the height in pixels when the font was given that way, else 0
+  ::ostrel::Color Color = clBlack;
+  FontStyles Style;
+  friend bool operator==(const ExportFont&, const ExportFont&) = default;
+};
+
+// A (column, line) pair counted from 1, columns in characters.
+struct TextPosition {
+  int Column = 1;
+  int Line = 1;
+};
+
+// An export either writes the buffer or stops without output and without a message (no
+// highlighter, no lines, an empty range). The caller ends its command on Aborted; it is not an
+// error. Errors (writing a file) are thrown as ExportError.
+enum class ExportResult : std::uint8_t { Exported, Aborted };
+
+class ExportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Maps a system colour (top bit set) to a plain $00BBGGRR colour. The window backs it with its
+// palette; the default gives the fixed light-theme values.
+using ColorResolver = std::function<::ostrel::Color(::ostrel::Color systemColor)>;
+
+// clWindow white, clWindowText black, clBtnFace #F0F0F0; any other system colour black.
+[[nodiscard]] ::ostrel::Color LightThemeColor(::ostrel::Color systemColor);
+
+// A colour as red, green and blue: system colours through `resolver`, others by their low 24 bits.
+[[nodiscard]] ::ostrel::Color ColorToRgb(::ostrel::Color c, const ColorResolver& resolver);
+
+class CustomExporter {
+ public:
+  CustomExporter();
+  CustomExporter(const CustomExporter&) = delete;
+  CustomExporter& operator=(const CustomExporter&) = delete;
+  virtual ~CustomExporter();
+
+  // --- exporting
+  // The whole text; `lines` is used as it is (the highlighter is attached to it for the export).
+  ExportResult ExportWholeText(TextBuffer* lines);
+  // A plain list of lines is copied into a text of its own first.
+  ExportResult ExportWholeText(const std::vector<std::string>* lines);
+  ExportResult ExportLineRange(TextBuffer* lines, TextPosition start, TextPosition stop);
+  ExportResult ExportLineRange(const std::vector<std::string>* lines, TextPosition start, TextPosition stop);
+
+  // Writes the whole buffer to a file created or replaced at `path`; throws ExportError.
+  void SaveToFile(const std::string& path) const;
+
+  // The output of the last export (or empty after Clear).
+  [[nodiscard]] const std::string& Buffer() const { return buffer_; }
+  // Hands the output over without a copy and leaves the buffer empty.
+  [[nodiscard]] std::string TakeBuffer() { return std::exchange(buffer_, std::string()); }
+
+  // --- settings
+  [[nodiscard]] ::ostrel::Color Color() const { return color_; }
+  void SetColor(::ostrel::Color value) { color_ = value; }
+  [[nodiscard]] const std::string& DefaultFilter() const { return defaultFilter_; }
+  void SetDefaultFilter(const std::string& value) { defaultFilter_ = value; }
+  [[nodiscard]] bool ForFileOutput() const { return forFileOutput_; }
+  virtual void SetForFileOutput(bool value);
+  [[nodiscard]] const ExportFont& Font() const { return font_; }
+  void SetFont(const ExportFont* value);  // null puts back the defaults
+  void SetFont(const ExportFont& value) { SetFont(&value); }
+  [[nodiscard]] CustomHighlighter* Highlighter() const { return highlighter_; }
+  void SetHighlighter(CustomHighlighter* value);
+  [[nodiscard]] const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& value);
+  [[nodiscard]] bool UseBackground() const { return useBackground_; }
+  void SetUseBackground(bool value) { useBackground_ = value; }
+  [[nodiscard]] const std::string& Replacement(unsigned char byte) const { return replacements_[byte]; }
+  void SetReplacement(unsigned char byte, std::string text);
+  [[nodiscard]] const ColorResolver& SystemColorResolver() const { return resolver_; }
+  void SetSystemColorResolver(ColorResolver value);  // null: the light-theme values
+
+  // --- the formatting currently open
+  [[nodiscard]] bool FirstAttribute() const { return firstAttribute_; }
+  [[nodiscard]] ::ostrel::Color LastBackground() const { return lastBackground_; }
+  [[nodiscard]] ::ostrel::Color LastForeground() const { return lastForeground_; }
+  [[nodiscard]] FontStyles LastStyle() const { return lastStyle_; }
+
+  [[nodiscard]] virtual std::string FormatName() const { return {}; }
+  virtual void Clear();
+
+  // --- helpers the hooks use
+  [[nodiscard]] static ::ostrel::Color EffectiveColor(::ostrel::Color value, ::ostrel::Color defaultColor) {
+    return value == clNone ? defaultColor : value;
+  }
+  // Every byte replaced by its non-empty Replacement, others copied; `isSpace` is true exactly when
+  // every byte is a blank (code 32).
+  void EscapeToken(std::string_view token, std::string& text, bool& isSpace) const;
+  void InsertAtStart(std::string_view text);
+
+ protected:
+  virtual void CloseAttribute(bool backgroundChanged, bool foregroundChanged, FontStyles stylesRemoved) = 0;
+  virtual void OpenAttribute(bool backgroundChanged, bool foregroundChanged, FontStyles stylesAdded) = 0;
+  virtual void CloseLastAttribute() = 0;
+  virtual void OpenFirstAttribute(bool backgroundDiffers, bool foregroundDiffers, FontStyles style) = 0;
+  virtual void AppendToBuffer(std::string_view text) { buffer_.append(text); }
+  virtual void WriteLineBreak() = 0;
+  [[nodiscard]] virtual std::string FooterText() { return {}; }
+  [[nodiscard]] virtual std::string HeaderText() { return {}; }
+  // `attribute` may be null (the rest of a line behind a NUL byte): the default formatting.
+  virtual void ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute);
+
+  // The body written so far (the header is put in front of it at the end of an export).
+  [[nodiscard]] size_t BodySize() const { return buffer_.size(); }
+
+ private:
+  ExportResult Run(TextBuffer& lines, TextPosition start, TextPosition stop);
+  void ForgetHighlighter();
+
+  std::string buffer_;
+  bool firstAttribute_ = true;
+  ::ostrel::Color color_ = clWindow;
+  std::string defaultFilter_;
+  bool forFileOutput_ = false;
+  ExportFont font_;
+  CustomHighlighter* highlighter_ = nullptr;
+  int destroyHandlerId_ = 0;
+  ::ostrel::Color lastBackground_ = clWindow;
+  ::ostrel::Color lastForeground_ = clWindowText;
+  FontStyles lastStyle_;
+  std::array<std::string, 256> replacements_;
+  std::array<bool, 256> replaced_{};
+  // Per byte: kNotBlank and kReplaced, so one pass over a token answers both questions.
+  static constexpr std::uint8_t kNotBlank = 1, kReplaced = 2;
+  std::array<std::uint8_t, 256> byteClass_{};
+  std::string title_ = "Untitled";
+  bool useBackground_ = false;
+  ColorResolver resolver_;
+};
+
+}  // namespace ostrel
