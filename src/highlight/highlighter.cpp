@@ -304,14 +304,15 @@ bool CustomHighlighter::ScanInvalidLinesStep() {
   if (s < 0 || s >= currentText_->LineCount()) return false;
   const int target = list->RescanLast + 1;
   int e = std::min(target, s + 2500);
+  // A slice that reaches the end of the pending region while the end state of its last line
+  // still changed has not settled: the lines after it were scanned from the old state. Follow
+  // them line by line within this slice's budget, and leave the rest to the next slices.
+  const int n = currentText_->LineCount();
   {
     ScanningGuard guard(scanning_);
     e = ScanLines(s, e, true);
+    while (e >= target && e < n && lastStoreChanged_ && e < s + 2501) e = ScanLines(e, e, true);
   }
-  // A slice that reaches the end of the pending region while the end state of its last line
-  // still changed has not settled: the lines after it were scanned from the old state, so they
-  // become the next slices' work.
-  const int n = currentText_->LineCount();
   const bool unsettled = e >= target && e < n && lastStoreChanged_;
   if (e < target || unsettled) {
     if (list->RescanOrigin < 0) list->RescanOrigin = list->RescanFirst;

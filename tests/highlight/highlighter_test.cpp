@@ -169,7 +169,7 @@ TEST(ScanInvalidLinesStep, GoesOnPastThePendingRegionWhileEndStatesStillChange) 
   int steps = 1;
   while (f.hl.ScanInvalidLinesStep()) ++steps;
   EXPECT_EQ(f.list().Slot(5999), StateFromInt(1));
-  EXPECT_EQ(steps, 4);  // 2 lines, then slices of at most 2501 lines to the end
+  EXPECT_EQ(steps, 3);  // slices of at most 2501 lines to the end
   ASSERT_EQ(f.reports.size(), 1u);
   EXPECT_EQ(f.reports[0].first, 9);
 

@@ -5,9 +5,12 @@
 
 #include "highlight/lang/bat.h"
 #include "highlight/lang/ini.h"
+#include "highlight/lang/perl.h"
 #include "highlight/lang/po.h"
+#include "highlight/lang/python.h"
 #include "highlight/lang/sql.h"
 #include "highlight/lang/tex.h"
+#include "highlight/lang/unix_shell.h"
 #include "highlight/lang/vb.h"
 
 namespace ostrel {
@@ -35,17 +38,17 @@ const std::vector<Language>& Languages() {
       Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}),
       Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}),
       Entry("vb", "BASIC", {"bas", "vbs", "bb"}, CreateWindowVb),
-      Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}),
+      Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}, CreateWindowUnixShell),
       Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),
       Entry("ini", "INI/INF", {"ini", "inf"}, CreateWindowIni),
       Entry("lfm", "LFM/DFM", {"lfm", "dfm"}),
       Entry("java", "Java", {"java"}),
       Entry("js", "JScript", {"js"}),
-      Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}),
+      Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}, CreateWindowPerl),
       Entry("html", "HTML", {"html", "htm"}),
       Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}),
       Entry("tex", "TeX", {"tex"}, CreateWindowTex),
-      Entry("python", "Python", {"py"}),
+      Entry("python", "Python", {"py"}, CreateWindowPython),
       Entry("css", "CSS", {"css"}),
       Entry("php", "PHP", {"php", "php3", "phtml", "inc"}),
       Entry("sql", "SQL", {"sql"}, CreateWindowSql, SqlVariants(), SetSqlVariant),
