@@ -51,9 +51,10 @@ private:
   size_t pos_ = 0;
 };
 
-void Check(CustomHighlighter& hl, TextLines& text) {
+void Check(CustomHighlighter& hl, TextLines& text, const ostrel::Language& language) {
+  const auto options = ostrel::test::CoverageOptionsFor(language.name);
   for (int i = 0; i < text.LineCount(); ++i) {
-    std::string why = ostrel::test::CheckLineCoverage(hl, i);
+    std::string why = ostrel::test::CheckLineCoverage(hl, i, options);
     if (!why.empty()) Breach("line " + std::to_string(i) + ": " + why);
   }
 }
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   hl->AttachToText(text);
   hl->SetCurrentText(&text);
   hl->ScanInvalidLines();
-  Check(*hl, text);
+  Check(*hl, text, *language);
 
   Ops ops(edits);
   int rounds = 0;
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::string why = ostrel::test::CheckSameAsFreshScan(*hl, text);
     if (!why.empty()) Breach(why);
   }
-  Check(*hl, text);
+  Check(*hl, text, *language);
   hl->DetachFromText(text);
   return 0;
 }

@@ -23,22 +23,34 @@ std::vector<LineState> StoredStates(CustomHighlighter& hl, TextBuffer& text) {
   return states;
 }
 
-std::string CheckLineCoverage(CustomHighlighter& hl, int line) {
+CoverageOptions CoverageOptionsFor(std::string_view language) {
+  CoverageOptions options;
+  if (language == "php") {
+    options.nulInsideLine = true;
+    options.emptyTokens = true;
+  }
+  return options;
+}
+
+std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOptions& options) {
   hl.StartAtLine(line);
   const std::string_view text = hl.LineText();
-  const size_t nul = text.find('\0');
+  const size_t nul = options.nulInsideLine ? std::string_view::npos : text.find('\0');
   const int visible = static_cast<int>(nul == std::string_view::npos ? text.size() : nul);
+  const int maxTokens = options.emptyTokens ? 2 * visible + 2 : visible + 2;
   int pos = 0;
   int guard = 0;
+  bool previousEmpty = false;
   std::ostringstream why;
   while (!hl.AtLineEnd()) {
-    if (++guard > visible + 2) return "more tokens than bytes: the scanner does not advance";
+    if (++guard > maxTokens) return "more tokens than bytes: the scanner does not advance";
     const std::string_view span = hl.TokenSpan();
     if (hl.TokenStart() != pos) {
       why << "token starts at " << hl.TokenStart() << ", previous ended at " << pos;
       return why.str();
     }
-    if (span.empty()) return "empty token at column " + std::to_string(pos);
+    if (span.empty() && (!options.emptyTokens || previousEmpty)) return "empty token at column " + std::to_string(pos);
+    previousEmpty = span.empty();
     if (span.data() != text.data() + pos) return "token span does not point into the line";
     if (pos + static_cast<int>(span.size()) > visible) {
       why << "token at " << pos << " of length " << span.size() << " runs past the line end " << visible;

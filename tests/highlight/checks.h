@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "highlight/highlighter.h"
@@ -23,9 +24,20 @@ struct TokenRecord {
 // The states the highlighter stored for `text`.
 [[nodiscard]] std::vector<LineState> StoredStates(CustomHighlighter& hl, TextBuffer& text);
 
+struct CoverageOptions {
+  // The scanner reads on past a NUL byte, which is then part of the line (PHP).
+  bool nulInsideLine = false;
+  // A token may be empty where two others meet (PHP: the piece of a string between two embedded
+  // variables); two empty tokens in a row still mean a scanner that does not advance.
+  bool emptyTokens = false;
+};
+
+// The shape of the token stream of a language, by its registry name.
+[[nodiscard]] CoverageOptions CoverageOptionsFor(std::string_view language);
+
 // Tokens of one line of the current text cover it exactly, in order, inside the line, with
 // TokenText equal to the span.
-[[nodiscard]] std::string CheckLineCoverage(CustomHighlighter& hl, int line);
+[[nodiscard]] std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOptions& options = {});
 
 // After edits and a re-scan of `edited`, its stored states and tokens equal a fresh full scan of
 // the same lines. Leaves `edited` as the current text.

@@ -163,7 +163,7 @@ void CheckHighlighterProperties(const HighlighterFactory& factory, const std::ve
 
     // (a) coverage, on the original text
     for (int i = 0; i < text.LineCount(); ++i) {
-      std::string why = CheckLineCoverage(*hl, i);
+      std::string why = CheckLineCoverage(*hl, i, options.coverage);
       ASSERT_EQ(why, "") << "line " << i << ": «" << text.Line(i) << "»";
     }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "highlight/checks.h"
 #include "highlight/highlighter.h"
 
 namespace ostrel::test {
@@ -23,6 +24,7 @@ struct PropertyOptions {
   int rounds = 60;      // edit rounds per text
   int texts = 4;        // random texts per run
   int linesPerText = 60;
+  CoverageOptions coverage;  // the token stream's shape in this language
 };
 
 using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;

@@ -35,6 +35,7 @@ TEST_P(HighlighterProperties, CoverageIncrementalRescanAndLineEnds) {
   test::PropertyOptions options;
   if (const char* seed = std::getenv("OSTREL_PROPERTY_SEED")) options.seed = static_cast<std::uint32_t>(std::atoi(seed));
   if (const char* rounds = std::getenv("OSTREL_PROPERTY_ROUNDS")) options.rounds = std::atoi(rounds);
+  options.coverage = test::CoverageOptionsFor(s.language);
   auto fragments = test::ExampleFragments(std::string(OSTREL_EXAMPLES_DIR) + "/" + s.language);
   test::CheckHighlighterProperties(
       [&] {

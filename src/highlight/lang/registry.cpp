@@ -4,8 +4,11 @@
 #include <string>
 
 #include "highlight/lang/bat.h"
+#include "highlight/lang/css.h"
 #include "highlight/lang/ini.h"
+#include "highlight/lang/java.h"
 #include "highlight/lang/perl.h"
+#include "highlight/lang/php.h"
 #include "highlight/lang/po.h"
 #include "highlight/lang/python.h"
 #include "highlight/lang/sql.h"
@@ -42,15 +45,15 @@ const std::vector<Language>& Languages() {
       Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),
       Entry("ini", "INI/INF", {"ini", "inf"}, CreateWindowIni),
       Entry("lfm", "LFM/DFM", {"lfm", "dfm"}),
-      Entry("java", "Java", {"java"}),
+      Entry("java", "Java", {"java"}, CreateWindowJava),
       Entry("js", "JScript", {"js"}),
       Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}, CreateWindowPerl),
       Entry("html", "HTML", {"html", "htm"}),
       Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}),
       Entry("tex", "TeX", {"tex"}, CreateWindowTex),
       Entry("python", "Python", {"py"}, CreateWindowPython),
-      Entry("css", "CSS", {"css"}),
-      Entry("php", "PHP", {"php", "php3", "phtml", "inc"}),
+      Entry("css", "CSS", {"css"}, CreateWindowCss),
+      Entry("php", "PHP", {"php", "php3", "phtml", "inc"}, CreateWindowPhp),
       Entry("sql", "SQL", {"sql"}, CreateWindowSql, SqlVariants(), SetSqlVariant),
       Entry("po", "PO", {"po"}, CreateWindowPo),
   };

@@ -1,0 +1,714 @@
+#include "highlight/lang/css.h"
+
+#include <array>
+
+namespace ostrel {
+
+namespace {
+
+// What the scanner does with the first character of a token.
+enum class Rule : std::uint8_t {
+  LineEnd,
+  LineFeed,
+  CarriageReturn,
+  Space,
+  Word,
+  Number,
+  Quote,
+  Slash,
+  Minus,
+  Hash,
+  Dollar,
+  Percent,
+  Paren,         // ( ): always a Symbol
+  SelectorChar,  // * + , . > ~: Identifier inside a block, Selector outside
+  Colon,         // Symbol inside a block, Selector outside
+  Semicolon,     // Symbol inside a block, Identifier outside
+  OpenBrace,
+  CloseBrace,
+  Unknown,
+};
+
+constexpr std::array<Rule, 256> kRules = [] {
+  std::array<Rule, 256> t{};
+  for (auto& r : t) r = Rule::Unknown;
+  t[0] = Rule::LineEnd;
+  for (int c = 1; c <= 32; ++c) t[c] = Rule::Space;
+  t['\n'] = Rule::LineFeed;
+  t['\r'] = Rule::CarriageReturn;
+  t['@'] = Rule::Word;
+  t['_'] = Rule::Word;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Rule::Word;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = Rule::Word;
+  for (int c = '0'; c <= '9'; ++c) t[c] = Rule::Number;
+  t['\''] = Rule::Quote;
+  t['/'] = Rule::Slash;
+  t['-'] = Rule::Minus;
+  t['#'] = Rule::Hash;
+  t['$'] = Rule::Dollar;
+  t['%'] = Rule::Percent;
+  t['('] = Rule::Paren;
+  t[')'] = Rule::Paren;
+  for (char c : std::string_view("*+,.>~")) t[static_cast<unsigned char>(c)] = Rule::SelectorChar;
+  t[':'] = Rule::Colon;
+  t[';'] = Rule::Semicolon;
+  t['{'] = Rule::OpenBrace;
+  t['}'] = Rule::CloseBrace;
+  // ! " & < = ? [ \ ] ^ ` | 127 and the bytes from 128 stay Unknown.
+  return t;
+}();
+
+// The characters a listed word is made of.
+constexpr std::array<bool, 256> kWordRun = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = kRules[c] == Rule::Word || kRules[c] == Rule::Number;
+  t['-'] = true;
+  return t;
+}();
+
+// The characters at which a token may begin that changes the LineState, or that ends the line.
+// No other token can hold one of them.
+constexpr std::array<bool, 256> kStateChar = [] {
+  std::array<bool, 256> t{};
+  for (char c : std::string_view("'/{}")) t[static_cast<unsigned char>(c)] = true;
+  t[0] = true;
+  return t;
+}();
+
+// Word hash and comparison value: letters their place in the alphabet in either case, '_' 31,
+// '-' -19, digits and '@' nothing.
+constexpr std::array<std::int8_t, 256> kValue = [] {
+  std::array<std::int8_t, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::int8_t>(c - 'A' + 1);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::int8_t>(c - 'a' + 1);
+  t['_'] = 31;
+  t['-'] = -19;
+  return t;
+}();
+
+struct Word {
+  std::string_view text;
+  CssTokenKind kind;
+};
+
+constexpr std::string_view kKeywords[] = {
+    "@charset",
+    "@font-face",
+    "@import",
+    "@keyframes",
+    "@media",
+    "@supports",
+    "align-content",
+    "align-items",
+    "align-self",
+    "animation",
+    "animation-delay",
+    "animation-direction",
+    "animation-duration",
+    "animation-fill-mode",
+    "animation-iteration-count",
+    "animation-name",
+    "animation-play-state",
+    "animation-timing-function",
+    "appearance",
+    "ascent",
+    "azimuth",
+    "b-box",
+    "backface-visibility",
+    "background",
+    "background-attachment",
+    "background-clip",
+    "background-color",
+    "background-image",
+    "background-origin",
+    "background-position",
+    "background-position-x",
+    "background-position-y",
+    "background-repeat",
+    "background-size",
+    "baseline",
+    "behavior",
+    "border",
+    "border-bottom",
+    "border-bottom-color",
+    "border-bottom-left-radius",
+    "border-bottom-right-radius",
+    "border-bottom-style",
+    "border-bottom-width",
+    "border-collapse",
+    "border-color",
+    "border-image",
+    "border-image-outset",
+    "border-image-repeat",
+    "border-image-slice",
+    "border-image-source",
+    "border-image-width",
+    "border-left",
+    "border-left-color",
+    "border-left-style",
+    "border-left-width",
+    "border-radius",
+    "border-right",
+    "border-right-color",
+    "border-right-style",
+    "border-right-width",
+    "border-spacing",
+    "border-style",
+    "border-top",
+    "border-top-color",
+    "border-top-left-radius",
+    "border-top-right-radius",
+    "border-top-style",
+    "border-top-width",
+    "border-width",
+    "bottom",
+    "box-align",
+    "box-decoration-break",
+    "box-direction",
+    "box-flex",
+    "box-flex-group",
+    "box-lines",
+    "box-ordinal-group",
+    "box-orient",
+    "box-pack",
+    "box-shadow",
+    "box-sizing",
+    "cap-height",
+    "caption-side",
+    "centerline",
+    "clear",
+    "clip",
+    "color",
+    "column-count",
+    "column-fill",
+    "column-gap",
+    "column-rule",
+    "column-rule-color",
+    "column-rule-style",
+    "column-rule-width",
+    "column-span",
+    "column-width",
+    "columns",
+    "content",
+    "counter",
+    "counter-increment",
+    "counter-reset",
+    "cue",
+    "cue-after",
+    "cue-before",
+    "cursor",
+    "definition-src",
+    "deg",
+    "descent",
+    "direction",
+    "display",
+    "elevation",
+    "empty-cells",
+    "filter",
+    "flex",
+    "flex-basis",
+    "flex-direction",
+    "flex-flow",
+    "flex-grow",
+    "flex-shrink",
+    "flex-wrap",
+    "float",
+    "font",
+    "font-family",
+    "font-size",
+    "font-size-adjust",
+    "font-stretch",
+    "font-style",
+    "font-variant",
+    "font-weight",
+    "grad",
+    "grid-columns",
+    "grid-rows",
+    "hanging-punctuation",
+    "height",
+    "Hz",
+    "icon",
+    "ime-mode",
+    "justify-content",
+    "kHz",
+    "layout-grid",
+    "layout-grid-line",
+    "layout-grid-mode",
+    "layout-grid-type",
+    "left",
+    "letter-spacing",
+    "line-break",
+    "line-height",
+    "list-style",
+    "list-style-image",
+    "list-style-position",
+    "list-style-type",
+    "margin",
+    "margin-bottom",
+    "margin-left",
+    "margin-right",
+    "margin-top",
+    "marker-offset",
+    "marks",
+    "mathline",
+    "max-height",
+    "max-width",
+    "min-height",
+    "min-width",
+    "ms",
+    "nav-down",
+    "nav-index",
+    "nav-left",
+    "nav-right",
+    "nav-up",
+    "object-fit",
+    "object-position",
+    "opacity",
+    "order",
+    "orphans",
+    "outline",
+    "outline-color",
+    "outline-offset",
+    "outline-style",
+    "outline-width",
+    "overflow",
+    "overflow-style",
+    "overflow-x",
+    "overflow-y",
+    "padding",
+    "padding-bottom",
+    "padding-left",
+    "padding-right",
+    "padding-top",
+    "page",
+    "page-break-after",
+    "page-break-before",
+    "page-break-inside",
+    "panose-1",
+    "pause",
+    "pause-after",
+    "pause-before",
+    "perspective",
+    "perspective-origin",
+    "pitch",
+    "pitch-range",
+    "play-during",
+    "position",
+    "punctuation-trim",
+    "quotes",
+    "rad",
+    "resize",
+    "richness",
+    "right",
+    "rotation",
+    "rotation-point",
+    "ruby-align",
+    "ruby-overhang",
+    "ruby-position",
+    "run-in",
+    "s",
+    "scrollbar-3d-light-color",
+    "scrollbar-arrow-color",
+    "scrollbar-base-color",
+    "scrollbar-dark-shadow-color",
+    "scrollbar-face-color",
+    "scrollbar-highlight-color",
+    "scrollbar-shadow-color",
+    "size",
+    "slope",
+    "speak",
+    "speak-header",
+    "speak-numeral",
+    "speak-punctuation",
+    "speech-rate",
+    "src",
+    "stemh",
+    "stemv",
+    "stress",
+    "tab-size",
+    "table-layout",
+    "target",
+    "target-name",
+    "target-new",
+    "target-position",
+    "text-align",
+    "text-align-last",
+    "text-autospace",
+    "text-decoration",
+    "text-decoration-color",
+    "text-decoration-line",
+    "text-decoration-style",
+    "text-emphasis",
+    "text-indent",
+    "text-justify",
+    "text-kashida-space",
+    "text-outline",
+    "text-overflow",
+    "text-shadow",
+    "text-transform",
+    "text-underline-position",
+    "text-wrap",
+    "top",
+    "top-line",
+    "transform",
+    "transform-origin",
+    "transform-style",
+    "transition",
+    "transition-delay",
+    "transition-duration",
+    "transition-property",
+    "transition-timing-function",
+    "unicode-bidi",
+    "unicode-range",
+    "units-per-em",
+    "user-select",
+    "vertical-align",
+    "visibility",
+    "voice-family",
+    "volume",
+    "white-space",
+    "widows",
+    "width",
+    "widths",
+    "word-break",
+    "word-spacing",
+    "word-wrap",
+    "writing-mode",
+    "x-height",
+    "z-index",
+    "zoom",
+};
+static_assert(std::size(kKeywords) == 285);
+
+constexpr std::string_view kUnits[] = {"cm", "em", "ex", "in", "mm", "pc", "pt", "px"};
+
+constexpr auto kWords = [] {
+  std::array<Word, std::size(kKeywords) + std::size(kUnits)> words{};
+  size_t i = 0;
+  for (std::string_view k : kKeywords) words[i++] = {k, CssTokenKind::Key};
+  for (std::string_view u : kUnits) words[i++] = {u, CssTokenKind::MeasurementUnit};
+  return words;
+}();
+
+constexpr int kMinHash = 16;
+constexpr int kMaxHash = 275;
+constexpr int kSlotDepth = 8;
+constexpr std::uint16_t kNoWord = 0xFFFF;
+
+constexpr int HashOf(std::string_view word) {
+  int h = 0;
+  for (char c : word) h += kValue[static_cast<unsigned char>(c)];
+  return h;
+}
+
+// Each listed word sits in the slot of its own hash, so a lookup compares at most a few words.
+constexpr auto kSlots = [] {
+  std::array<std::array<std::uint16_t, kSlotDepth>, kMaxHash - kMinHash + 1> slots{};
+  for (auto& s : slots) s.fill(kNoWord);
+  for (size_t i = 0; i < kWords.size(); ++i) {
+    const int h = HashOf(kWords[i].text);
+    if (h < kMinHash || h > kMaxHash) throw "word hash out of range";
+    auto& slot = slots[static_cast<size_t>(h - kMinHash)];
+    size_t k = 0;
+    while (slot[k] != kNoWord) {
+      if (++k == kSlotDepth) throw "word slot too small";
+    }
+    slot[k] = static_cast<std::uint16_t>(i);
+  }
+  return slots;
+}();
+
+bool SameValues(std::string_view listed, const char* word) {
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (kValue[static_cast<unsigned char>(listed[i])] != kValue[static_cast<unsigned char>(word[i])]) return false;
+  }
+  return true;
+}
+
+CssTokenKind LookupWord(const char* word, size_t length, int hash) {
+  if (hash < kMinHash || hash > kMaxHash) return CssTokenKind::Identifier;
+  for (std::uint16_t k : kSlots[static_cast<size_t>(hash - kMinHash)]) {
+    if (k == kNoWord) break;
+    const Word& w = kWords[k];
+    if (w.text.size() == length && SameValues(w.text, word)) return w.kind;
+  }
+  return CssTokenKind::Identifier;
+}
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAlnum(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+constexpr bool IsWhitespace(char c) { return c != 0 && c != '\n' && c != '\r' && static_cast<unsigned char>(c) <= 32; }
+
+}  // namespace
+
+CssHighlighter::CssHighlighter() {
+  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_->SetStyle({fsItalic});
+  identifierAttri_ = AddAttribute(&str_attridentifier);
+  keyAttri_ = AddAttribute(&str_attrkey);
+  keyAttri_->SetStyle({fsBold});
+  numberAttri_ = AddAttribute(&str_attrnumber);
+  spaceAttri_ = AddAttribute(&str_attrspace);
+  stringAttri_ = AddAttribute(&str_attrstring);
+  symbolAttri_ = AddAttribute(&str_attrsymbol);
+  measurementUnitAttri_ = AddAttribute(&str_attrmeasurementunitvalue);
+  selectorAttri_ = AddAttribute(&str_attrselectorvalue);
+  ConnectAttributes();
+  SetDefaultFilter(str_filtercss.text);
+}
+
+std::unique_ptr<CustomHighlighter> CreateWindowCss() {
+  auto hl = std::make_unique<CssHighlighter>();
+  hl->CommentAttri()->SetForeground(clGray);
+  hl->IdentifierAttri()->SetForeground(clGreen);
+  hl->KeyAttri()->SetForeground(clNavy);
+  hl->NumberAttri()->SetForeground(clBlue);
+  hl->SpaceAttri()->SetForeground(clSilver);
+  hl->StringAttri()->SetForeground(clPurple);
+  hl->SymbolAttri()->SetForeground(clNavy);
+  hl->SetDefaultFilter("Cascading Stylesheets (*.css)|*.css");
+  return hl;
+}
+
+CssTokenKind CssHighlighter::WordKind(std::string_view word) {
+  for (char c : word) {
+    if (!kWordRun[static_cast<unsigned char>(c)]) return CssTokenKind::Identifier;
+  }
+  return LookupWord(word.data(), word.size(), HashOf(word));
+}
+
+HighlighterAttributes* CssHighlighter::StandardAttribute(AttributeRole role) const {
+  switch (role) {
+    case RoleComment: return commentAttri_;
+    case RoleIdentifier: return identifierAttri_;
+    case RoleKeyword: return keyAttri_;
+    case RoleString: return stringAttri_;
+    case RoleWhitespace: return spaceAttri_;
+    case RoleSymbol: return symbolAttri_;
+    case RoleNumber: return numberAttri_;
+    default: return nullptr;
+  }
+}
+
+CharSet CssHighlighter::WordCharacters() const {
+  CharSet set = AlnumUnderscoreChars();
+  set.set('-');
+  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
+  return set;
+}
+
+std::string CssHighlighter::SampleText() const {
+  return "/* Syntax highlighting */\r\n"
+         "body\r\n"
+         "{\r\n"
+         "  font-family: \"Arial\";\r\n"
+         "  font-size: 12pt;\r\n"
+         "}";
+}
+
+std::string_view CssHighlighter::TokenKindName(int kind) const {
+  static constexpr std::string_view kNames[] = {"Comment",         "Identifier", "Key",    "Null",
+                                                "Number",          "Space",      "String", "Symbol",
+                                                "MeasurementUnit", "Selector",   "Unknown"};
+  return kind >= 0 && kind < static_cast<int>(std::size(kNames)) ? kNames[kind] : std::string_view{};
+}
+
+HighlighterAttributes* CssHighlighter::TokenAttribute() const {
+  switch (kind_) {
+    case CssTokenKind::Comment: return commentAttri_;
+    case CssTokenKind::Identifier: return identifierAttri_;
+    case CssTokenKind::Key: return keyAttri_;
+    case CssTokenKind::Null: return nullptr;
+    case CssTokenKind::Number: return numberAttri_;
+    case CssTokenKind::Space: return spaceAttri_;
+    case CssTokenKind::String: return stringAttri_;
+    case CssTokenKind::Symbol: return symbolAttri_;
+    case CssTokenKind::MeasurementUnit: return measurementUnitAttri_;
+    case CssTokenKind::Selector: return selectorAttri_;
+    case CssTokenKind::Unknown: return identifierAttri_;
+  }
+  return nullptr;
+}
+
+void CssHighlighter::StartLine(std::string_view text, int line) {
+  CustomHighlighter::StartLine(text, line);
+  NextToken();
+}
+
+void CssHighlighter::NextToken() {
+  TokenPos = Run;
+  if ((range_ & InComment) != 0) {
+    if (Line[Run] == 0) {
+      kind_ = CssTokenKind::Null;
+    } else {
+      kind_ = CssTokenKind::Comment;
+      ScanCommentBody();
+    }
+    return;
+  }
+  if (SkippingToLineEnd()) {
+    // Only the end state matters: pass over every token that cannot change it at once.
+    while (!kStateChar[static_cast<unsigned char>(Line[Run])]) ++Run;
+    TokenPos = Run;
+  }
+  ScanFirstCharacter();
+}
+
+void CssHighlighter::ScanFirstCharacter() {
+  const char c = Line[Run];
+  switch (kRules[static_cast<unsigned char>(c)]) {
+    case Rule::LineEnd: kind_ = CssTokenKind::Null; return;
+    case Rule::LineFeed:
+      kind_ = CssTokenKind::Space;
+      ++Run;
+      return;
+    case Rule::CarriageReturn:
+      kind_ = CssTokenKind::Space;
+      Run += Line[Run + 1] == '\n' ? 2 : 1;
+      return;
+    case Rule::Space:
+      kind_ = CssTokenKind::Space;
+      ++Run;
+      while (IsWhitespace(Line[Run])) ++Run;
+      return;
+    case Rule::Word: ScanWord(); return;
+    case Rule::Number:
+      kind_ = CssTokenKind::Number;
+      ++Run;
+      for (;;) {
+        const char d = Line[Run];
+        // "1..2" and the units ex and em after a number ("2em") stay outside.
+        if (IsDigit(d) || d == 'E' || (d == '.' && Line[Run + 1] != '.') ||
+            (d == 'e' && Line[Run + 1] != 'x' && Line[Run + 1] != 'm')) {
+          ++Run;
+        } else {
+          return;
+        }
+      }
+    case Rule::Quote:
+      kind_ = CssTokenKind::String;
+      ++Run;
+      if (Line[Run] == '\'' && Line[Run + 1] == '\'') Run += 2;
+      while (Line[Run] != 0 && Line[Run] != '\'') ++Run;
+      if (Line[Run] == '\'') ++Run;
+      return;
+    case Rule::Slash:
+      if (Line[Run + 1] == '*') {
+        kind_ = CssTokenKind::Comment;
+        range_ |= InComment;
+        Run += 2;
+        ScanCommentBody();
+      } else {
+        kind_ = CssTokenKind::Identifier;
+        ++Run;
+      }
+      return;
+    case Rule::Minus: ScanMinus(); return;
+    case Rule::Hash:
+      if (InsideBlock()) {
+        ScanHexValue();
+      } else {
+        kind_ = CssTokenKind::Selector;
+        ++Run;
+      }
+      return;
+    case Rule::Dollar: ScanHexValue(); return;
+    case Rule::Percent:
+      kind_ = InsideBlock() ? CssTokenKind::MeasurementUnit : CssTokenKind::Identifier;
+      ++Run;
+      return;
+    case Rule::Paren:
+      kind_ = CssTokenKind::Symbol;
+      ++Run;
+      return;
+    case Rule::SelectorChar:
+      kind_ = InsideBlock() ? CssTokenKind::Identifier : CssTokenKind::Selector;
+      ++Run;
+      return;
+    case Rule::Colon:
+      kind_ = InsideBlock() ? CssTokenKind::Symbol : CssTokenKind::Selector;
+      ++Run;
+      return;
+    case Rule::Semicolon:
+      kind_ = InsideBlock() ? CssTokenKind::Symbol : CssTokenKind::Identifier;
+      ++Run;
+      return;
+    case Rule::OpenBrace:
+      kind_ = CssTokenKind::Symbol;
+      range_ |= InBlock;
+      ++Run;
+      return;
+    case Rule::CloseBrace:
+      kind_ = CssTokenKind::Symbol;
+      range_ &= ~InBlock;
+      ++Run;
+      return;
+    case Rule::Unknown: ScanUnknown(); return;
+  }
+}
+
+void CssHighlighter::ScanCommentBody() {
+  for (char c = Line[Run]; c != 0; c = Line[Run]) {
+    if (c == '*' && Line[Run + 1] == '/') {
+      Run += 2;
+      range_ &= ~InComment;
+      return;
+    }
+    ++Run;
+  }
+}
+
+void CssHighlighter::ScanWord() {
+  const int start = Run;
+  if (SkippingToLineEnd()) {
+    // Which list the word is in only matters for painting.
+    ++Run;
+    while (kWordRun[static_cast<unsigned char>(Line[Run])]) ++Run;
+    kind_ = CssTokenKind::Identifier;
+    return;
+  }
+  int hash = 0;
+  for (char c = Line[Run]; kWordRun[static_cast<unsigned char>(c)]; c = Line[Run]) {
+    hash += kValue[static_cast<unsigned char>(c)];
+    ++Run;
+  }
+  kind_ = LookupWord(Line + start, static_cast<size_t>(Run - start), hash);
+}
+
+// A minus after a blank starts a number ("margin: -2px", "-.5em"); anywhere else it is part of a
+// name or an operator.
+void CssHighlighter::ScanMinus() {
+  ++Run;
+  if (TokenPos > 0 && Line[TokenPos - 1] == ' ') {
+    const char n = Line[Run];
+    if (IsAlnum(n)) {
+      kind_ = CssTokenKind::Number;
+    } else if (n == '.' && IsAlnum(Line[Run + 1])) {
+      kind_ = CssTokenKind::Number;
+      ++Run;
+    } else {
+      kind_ = CssTokenKind::Space;
+    }
+  } else {
+    kind_ = CssTokenKind::Identifier;
+  }
+}
+
+void CssHighlighter::ScanHexValue() {
+  ++Run;
+  if (!InsideBlock()) {
+    kind_ = CssTokenKind::Identifier;
+    return;
+  }
+  kind_ = CssTokenKind::Number;
+  while (IsHexDigit(Line[Run])) ++Run;
+}
+
+void CssHighlighter::ScanUnknown() {
+  kind_ = CssTokenKind::Unknown;
+  ++Run;
+  for (char c = Line[Run]; c != 0 && kRules[static_cast<unsigned char>(c)] == Rule::Unknown; c = Line[Run]) ++Run;
+}
+
+}  // namespace ostrel
