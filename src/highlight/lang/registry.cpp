@@ -4,6 +4,7 @@
 #include <string>
 
 #include "highlight/lang/bat.h"
+#include "highlight/lang/cpp.h"
 #include "highlight/lang/css.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/java.h"
@@ -39,7 +40,7 @@ const std::vector<Language>& Languages() {
   // One entry per language, in the order in which Open tests the extensions.
   static const std::vector<Language> languages = {
       Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}),
-      Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}),
+      Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}, CreateWindowCpp),
       Entry("vb", "BASIC", {"bas", "vbs", "bb"}, CreateWindowVb),
       Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}, CreateWindowUnixShell),
       Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),

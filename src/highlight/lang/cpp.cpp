@@ -1,0 +1,605 @@
+#include "highlight/lang/cpp.h"
+
+#include <array>
+#include <string_view>
+
+namespace ostrel {
+
+namespace {
+
+// What the first character of a token selects outside the continuing states.
+enum class Rule : std::uint8_t {
+  LineEnd,
+  LineFeed,
+  CarriageReturn,
+  Space,
+  Identifier,
+  Number,
+  DoubleQuote,
+  SingleQuote,
+  Hash,
+  Slash,
+  At,
+  Symbol,
+  Unknown
+};
+
+constexpr std::array<Rule, 256> kRules = [] {
+  std::array<Rule, 256> t{};
+  for (auto& r : t) r = Rule::Unknown;  // '$', '\\', '`', 127 and every byte from 128 on
+  t[0] = Rule::LineEnd;
+  for (int c = 1; c <= 32; ++c) t[c] = Rule::Space;
+  t['\n'] = Rule::LineFeed;
+  t['\r'] = Rule::CarriageReturn;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Rule::Identifier;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = Rule::Identifier;
+  t['_'] = Rule::Identifier;
+  for (int c = '0'; c <= '9'; ++c) t[c] = Rule::Number;
+  t['"'] = Rule::DoubleQuote;
+  t['\''] = Rule::SingleQuote;
+  t['#'] = Rule::Hash;
+  t['/'] = Rule::Slash;
+  t['@'] = Rule::At;
+  for (unsigned char c : std::string_view("!%&()*+,-.:;<=>?[]^{}~|")) t[c] = Rule::Symbol;
+  return t;
+}();
+
+// During a state scan in ordinary code only some tokens can change the state: words (the
+// assembler keywords), numbers (they decide where the next word starts), quotes, '#', '/' and the
+// line end. Every other character is a token of its own or a run of tokens that none of those
+// characters can join, so it is stepped over one by one.
+enum class Skip : std::uint8_t { Plain, Word, Digit, Stop };
+
+constexpr std::array<Skip, 256> kSkip = [] {
+  std::array<Skip, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    switch (kRules[c]) {
+      case Rule::Identifier: t[c] = Skip::Word; break;
+      case Rule::Number: t[c] = Skip::Digit; break;
+      case Rule::LineEnd:
+      case Rule::DoubleQuote:
+      case Rule::SingleQuote:
+      case Rule::Hash:
+      case Rule::Slash: t[c] = Skip::Stop; break;
+      default: t[c] = Skip::Plain; break;
+    }
+  }
+  return t;
+}();
+
+constexpr Rule RuleOf(char c) { return kRules[static_cast<unsigned char>(c)]; }
+constexpr bool IsLineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+constexpr bool IsSuffix(char c) { return c == 'L' || c == 'U' || c == 'l' || c == 'u'; }
+
+// The keyword hash of a word is the sum of these values over its characters; -1 marks a
+// character that ends the word.
+constexpr std::array<std::int8_t, 256> kWordHash = [] {
+  std::array<std::int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 0;
+  t['_'] = 0;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::int8_t>(c - 'A' + 1);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::int8_t>(c - 95);
+  return t;
+}();
+
+constexpr int WordHashOf(char c) { return kWordHash[static_cast<unsigned char>(c)]; }
+
+constexpr std::string_view kKeywords[] = {
+    "__asm",    "__automated", "__cdecl",    "__classid",  "__closure",    "__declspec",  "__dispid",
+    "__except", "__export",    "__fastcall", "__finally",  "__import",     "__int16",     "__int32",
+    "__int64",  "__int8",      "__pascal",   "__property", "__published",  "__rtti",      "__stdcall",
+    "__thread", "__try",       "_asm",       "_cdecl",     "_export",      "_fastcall",   "_import",
+    "_pascal",  "_stdcall",    "asm",        "auto",       "bool",         "break",       "case",
+    "catch",    "cdecl",       "char",       "class",      "const",        "const_cast",  "continue",
+    "default",  "delete",      "do",         "double",     "dynamic_cast", "else",        "enum",
+    "explicit", "extern",      "false",      "float",      "for",          "friend",      "goto",
+    "if",       "inline",      "int",        "long",       "mutable",      "namespace",   "new",
+    "operator", "pascal",      "private",    "protected",  "public",       "register",    "reinterpret_cast",
+    "return",   "short",       "signed",     "sizeof",     "static",       "static_cast", "struct",
+    "switch",   "template",    "this",       "throw",      "true",         "try",         "typedef",
+    "typeid",   "typename",    "union",      "unsigned",   "using",        "virtual",     "void",
+    "volatile", "wchar_t",     "while"};
+constexpr int kKeywordCount = static_cast<int>(std::size(kKeywords));
+constexpr int kSlots = 207;
+static_assert(kKeywordCount == 94);
+
+constexpr int HashOf(std::string_view word) {
+  int h = 0;
+  for (char c : word) h += WordHashOf(c);
+  return h;
+}
+
+// The keywords grouped by hash: the words of slot h are kSlotWords[kSlotStart[h] .. kSlotStart[h + 1]).
+struct KeywordSlots {
+  std::array<std::uint8_t, kSlots + 1> start{};
+  std::array<std::uint8_t, kKeywordCount> words{};
+};
+
+constexpr KeywordSlots kKeywordSlots = [] {
+  KeywordSlots s{};
+  int n = 0;
+  for (int h = 0; h < kSlots; ++h) {
+    s.start[h] = static_cast<std::uint8_t>(n);
+    for (int i = 0; i < kKeywordCount; ++i) {
+      if (HashOf(kKeywords[i]) == h) s.words[n++] = static_cast<std::uint8_t>(i);
+    }
+  }
+  s.start[kSlots] = static_cast<std::uint8_t>(n);
+  return s;
+}();
+static_assert(kKeywordSlots.start[kSlots] == kKeywordCount, "every keyword hashes into the table");
+
+// "asm", "_asm" and "__asm" all hash to this value.
+constexpr int kAsmHash = HashOf("asm");
+static_assert(HashOf("_asm") == kAsmHash && HashOf("__asm") == kAsmHash);
+
+bool IsKeywordWithHash(std::string_view word, int hash) {
+  if (hash >= kSlots) return false;
+  for (int i = kKeywordSlots.start[hash]; i < kKeywordSlots.start[hash + 1]; ++i) {
+    if (kKeywords[kKeywordSlots.words[i]] == word) return true;
+  }
+  return false;
+}
+
+bool IsAsmKeyword(std::string_view word) { return word == "asm" || word == "_asm" || word == "__asm"; }
+
+constexpr std::string_view kKindNames[] = {"Asm",    "Comment", "Directive", "Identifier", "Key",    "Null",
+                                           "Number", "Space",   "String",    "Symbol",     "Unknown"};
+
+}  // namespace
+
+CppHighlighter::CppHighlighter() {
+  asmAttri_ = AddAttribute(&str_attrassembler, "Assembler");
+  commentAttri_ = AddAttribute(&str_attrcomment, "Comment");
+  commentAttri_->SetStyle({fsItalic});
+  identifierAttri_ = AddAttribute(&str_attridentifier, "Identifier");
+  invalidAttri_ = AddAttribute(&str_attrillegalchar, "Illegal char");
+  keyAttri_ = AddAttribute(&str_attrreservedword, "Reserved word");
+  keyAttri_->SetStyle({fsBold});
+  numberAttri_ = AddAttribute(&str_attrnumber, "Number");
+  spaceAttri_ = AddAttribute(&str_attrspace, "Space");
+  spaceAttri_->SetForeground(clWindow);
+  stringAttri_ = AddAttribute(&str_attrstring, "String");
+  symbolAttri_ = AddAttribute(&str_attrsymbol, "Symbol");
+  direcAttri_ = AddAttribute(&str_attrpreprocessor, "Preprocessor");
+  ConnectAttributes();
+  SetDefaultFilter(str_filtercpp.text);
+}
+
+HighlighterAttributes* CppHighlighter::StandardAttribute(AttributeRole role) const {
+  switch (role) {
+    case RoleComment: return commentAttri_;
+    case RoleIdentifier: return identifierAttri_;
+    case RoleKeyword: return keyAttri_;
+    case RoleString: return stringAttri_;
+    case RoleWhitespace: return spaceAttri_;
+    case RoleNumber: return numberAttri_;
+    case RoleDirective: return direcAttri_;
+    case RoleAsm: return asmAttri_;
+    default: return nullptr;
+  }
+}
+
+HighlighterCapabilities CppHighlighter::Capabilities() const {
+  return static_cast<HighlighterCapabilities>(
+      CustomHighlighter::Capabilities() | static_cast<HighlighterCapabilities>(HighlighterCapability::UserSettings));
+}
+
+bool CppHighlighter::IsKeyword(std::string_view word) {
+  int hash = 0;
+  for (char c : word) {
+    const int v = WordHashOf(c);
+    if (v < 0) return false;
+    hash += v;
+  }
+  return IsKeywordWithHash(word, hash);
+}
+
+std::string_view CppHighlighter::TokenKindName(int kind) const {
+  return kind >= 0 && kind < static_cast<int>(std::size(kKindNames)) ? kKindNames[kind] : std::string_view{};
+}
+
+CppTokenKind CppHighlighter::EffectiveKind() const {
+  if ((range_ == CppRange::Asm || range_ == CppRange::AsmBlock) && !asmStart_ && kind_ != CppTokenKind::Comment &&
+      kind_ != CppTokenKind::Null && kind_ != CppTokenKind::Space) {
+    return CppTokenKind::Asm;
+  }
+  return kind_;
+}
+
+HighlighterAttributes* CppHighlighter::TokenAttribute() const {
+  switch (EffectiveKind()) {
+    case CppTokenKind::Asm: return asmAttri_;
+    case CppTokenKind::Comment: return commentAttri_;
+    case CppTokenKind::Directive: return direcAttri_;
+    case CppTokenKind::Identifier: return identifierAttri_;
+    case CppTokenKind::Key: return keyAttri_;
+    case CppTokenKind::Null: return nullptr;
+    case CppTokenKind::Number: return numberAttri_;
+    case CppTokenKind::Space: return spaceAttri_;
+    case CppTokenKind::String: return stringAttri_;
+    case CppTokenKind::Symbol: return symbolAttri_;
+    case CppTokenKind::Unknown: return invalidAttri_;
+  }
+  return nullptr;
+}
+
+void CppHighlighter::RestoreLineState(LineState state) {
+  const std::intptr_t v = StateToInt(state);
+  range_ = v >= 0 && v <= static_cast<std::intptr_t>(CppRange::String) ? static_cast<CppRange>(v) : CppRange::Normal;
+}
+
+void CppHighlighter::StartLine(std::string_view text, int line) {
+  CustomHighlighter::StartLine(text, line);
+  NextToken();
+}
+
+void CppHighlighter::NextToken() {
+  if (SkippingToLineEnd()) {
+    // Only the state at the line end matters here, so run through the line in one call.
+    do {
+      if (range_ == CppRange::Normal) SkipPlainCode();
+      ScanToken();
+    } while (kind_ != CppTokenKind::Null);
+    return;
+  }
+  ScanToken();
+}
+
+void CppHighlighter::SkipPlainCode() {
+  for (;;) {
+    switch (kSkip[static_cast<unsigned char>(Line[Run])]) {
+      case Skip::Plain: ++Run; break;
+      case Skip::Digit: ScanNumber(); break;
+      case Skip::Word: {
+        const int start = Run;
+        while (WordHashOf(Line[++Run]) >= 0) {
+        }
+        const int length = Run - start;
+        if (length >= 3 && length <= 5 && IsAsmKeyword(std::string_view(Line + start, static_cast<size_t>(length)))) {
+          range_ = CppRange::Asm;
+          return;
+        }
+        break;
+      }
+      case Skip::Stop: return;
+    }
+  }
+}
+
+void CppHighlighter::ScanToken() {
+  asmStart_ = false;
+  TokenPos = Run;
+  switch (range_) {
+    case CppRange::Comment:
+    case CppRange::AsmComment:
+    case CppRange::AsmBlockComment:
+    case CppRange::DirectiveComment: ContinueComment(); break;
+    case CppRange::Directive: ScanDirective(); break;
+    case CppRange::String:
+    case CppRange::AsmString:
+    case CppRange::AsmBlockString: ContinueString(); break;
+    case CppRange::Asm:
+    case CppRange::AsmBlock: ApplyRule(); break;
+    default:
+      range_ = CppRange::Normal;
+      ApplyRule();
+      break;
+  }
+}
+
+void CppHighlighter::ApplyRule() {
+  switch (RuleOf(Line[Run])) {
+    case Rule::LineEnd: kind_ = CppTokenKind::Null; break;
+    case Rule::LineFeed:
+      kind_ = CppTokenKind::Space;
+      ++Run;
+      break;
+    case Rule::CarriageReturn:
+      kind_ = CppTokenKind::Space;
+      Run += Line[Run + 1] == '\n' ? 2 : 1;
+      break;
+    case Rule::Space: ScanSpace(); break;
+    case Rule::Identifier: ScanIdentifier(); break;
+    case Rule::Number: ScanNumber(); break;
+    case Rule::DoubleQuote: ScanString(); break;
+    case Rule::SingleQuote: ScanCharLiteral(); break;
+    case Rule::Hash: ScanDirective(); break;
+    case Rule::Slash: ScanSlash(); break;
+    case Rule::At:
+      kind_ = CppTokenKind::Unknown;
+      ++Run;
+      break;
+    case Rule::Symbol: ScanSymbol(); break;
+    case Rule::Unknown: ScanUnknown(); break;
+  }
+}
+
+void CppHighlighter::ScanSpace() {
+  kind_ = CppTokenKind::Space;
+  ++Run;
+  while (RuleOf(Line[Run]) == Rule::Space) ++Run;
+}
+
+void CppHighlighter::ScanIdentifier() {
+  const int start = Run;
+  int hash = 0;
+  for (int v = WordHashOf(Line[Run]); v >= 0; v = WordHashOf(Line[Run])) {
+    hash += v;
+    ++Run;
+  }
+  const std::string_view word(Line + start, static_cast<size_t>(Run - start));
+  if (!IsKeywordWithHash(word, hash)) {
+    kind_ = CppTokenKind::Identifier;
+    return;
+  }
+  kind_ = CppTokenKind::Key;
+  if (hash == kAsmHash && IsAsmKeyword(word)) {
+    range_ = CppRange::Asm;
+    asmStart_ = true;
+  }
+}
+
+void CppHighlighter::ScanNumber() {
+  kind_ = CppTokenKind::Number;
+  if (Line[Run] == '0' && (Line[Run + 1] == 'x' || Line[Run + 1] == 'X')) {
+    Run += 2;
+    while (IsHexDigit(Line[Run])) ++Run;
+    if (IsSuffix(Line[Run])) ++Run;
+    return;
+  }
+  ++Run;
+  while (IsDigit(Line[Run])) ++Run;
+  if (Line[Run] == '.' && Line[Run + 1] != '.') {
+    ++Run;
+    while (IsDigit(Line[Run])) ++Run;
+  }
+  if (Line[Run] == 'e' || Line[Run] == 'E') {
+    ++Run;
+    if (Line[Run] == '+' || Line[Run] == '-') ++Run;
+    while (IsDigit(Line[Run])) ++Run;
+  }
+  if (IsSuffix(Line[Run])) ++Run;
+}
+
+namespace {
+
+// Scans a quoted literal from its first character (the opening quote, or the first character of a
+// continued string) to its closing quote or the line end. An escaped quote or backslash is
+// stepped over. Returns true when the closing quote was taken.
+bool ScanQuoted(const char* line, int& run, char quote) {
+  for (;;) {
+    if (line[run] == '\\' && (line[run + 1] == quote || line[run + 1] == '\\')) ++run;
+    ++run;
+    const char c = line[run];
+    if (IsLineEnd(c)) return false;
+    if (c == quote) {
+      ++run;
+      return true;
+    }
+  }
+}
+
+CppRange ClosedString(CppRange r) {
+  switch (r) {
+    case CppRange::String: return CppRange::Normal;
+    case CppRange::AsmString: return CppRange::Asm;
+    case CppRange::AsmBlockString: return CppRange::AsmBlock;
+    default: return r;
+  }
+}
+
+CppRange OpenString(CppRange r) {
+  switch (r) {
+    case CppRange::Normal: return CppRange::String;
+    case CppRange::Asm: return CppRange::AsmString;
+    case CppRange::AsmBlock: return CppRange::AsmBlockString;
+    default: return r;
+  }
+}
+
+CppRange ClosedComment(CppRange r) {
+  switch (r) {
+    case CppRange::AsmComment: return CppRange::Asm;
+    case CppRange::AsmBlockComment: return CppRange::AsmBlock;
+    case CppRange::DirectiveComment: return CppRange::Directive;
+    default: return CppRange::Normal;
+  }
+}
+
+}  // namespace
+
+void CppHighlighter::ScanString() {
+  kind_ = CppTokenKind::String;
+  range_ = ScanQuoted(Line, Run, '"') ? ClosedString(range_) : OpenString(range_);
+}
+
+void CppHighlighter::ContinueString() {
+  if (IsLineEnd(Line[Run])) {
+    ApplyRule();
+    return;
+  }
+  kind_ = CppTokenKind::String;
+  if (Line[Run] == '"') {
+    ++Run;
+    range_ = ClosedString(range_);
+    return;
+  }
+  if (ScanQuoted(Line, Run, '"')) range_ = ClosedString(range_);
+}
+
+void CppHighlighter::ScanCharLiteral() {
+  kind_ = CppTokenKind::String;
+  ScanQuoted(Line, Run, '\'');
+}
+
+void CppHighlighter::ScanDirective() {
+  if (IsLineEnd(Line[Run])) {
+    // A backslash right before the line end keeps the directive going on the next line.
+    if (Run == 0 || Line[Run - 1] != '\\') range_ = CppRange::Normal;
+    ApplyRule();
+    return;
+  }
+  kind_ = CppTokenKind::Directive;
+  for (;;) {
+    switch (Line[Run]) {
+      case 0:
+      case '\n':
+      case '\r': range_ = CppRange::Normal; return;
+      case '/':
+        if (Line[Run + 1] == '/') {
+          range_ = CppRange::Normal;
+          // A directive token would be empty here: the comment is the token instead.
+          if (Run == TokenPos) ScanSlash();
+          return;
+        }
+        if (Line[Run + 1] == '*') {
+          range_ = CppRange::DirectiveComment;
+          if (Run == TokenPos) ContinueComment();
+          return;
+        }
+        ++Run;
+        break;
+      case '\\':
+        ++Run;
+        if (IsLineEnd(Line[Run])) {
+          range_ = CppRange::Directive;
+          return;
+        }
+        break;
+      default: ++Run; break;
+    }
+  }
+}
+
+void CppHighlighter::ScanSlash() {
+  switch (Line[Run + 1]) {
+    case '/':
+      kind_ = CppTokenKind::Comment;
+      Run += 2;
+      while (!IsLineEnd(Line[Run])) ++Run;
+      break;
+    case '*':
+      kind_ = CppTokenKind::Comment;
+      range_ = range_ == CppRange::Asm        ? CppRange::AsmComment
+               : range_ == CppRange::AsmBlock ? CppRange::AsmBlockComment
+                                              : CppRange::Comment;
+      Run += 2;
+      ScanCommentBody();
+      break;
+    case '=':
+      kind_ = CppTokenKind::Symbol;
+      Run += 2;
+      break;
+    default:
+      kind_ = CppTokenKind::Symbol;
+      ++Run;
+      break;
+  }
+}
+
+void CppHighlighter::ScanCommentBody() {
+  for (;;) {
+    const char c = Line[Run];
+    if (IsLineEnd(c)) return;
+    if (c == '*' && Line[Run + 1] == '/') {
+      Run += 2;
+      range_ = ClosedComment(range_);
+      return;
+    }
+    ++Run;
+  }
+}
+
+void CppHighlighter::ContinueComment() {
+  if (IsLineEnd(Line[Run])) {
+    ApplyRule();
+    return;
+  }
+  kind_ = CppTokenKind::Comment;
+  ScanCommentBody();
+}
+
+void CppHighlighter::ScanSymbol() {
+  kind_ = CppTokenKind::Symbol;
+  const char c = Line[Run];
+  const char next = Line[Run + 1];
+  ++Run;
+  switch (c) {
+    case '!':
+    case '%':
+    case '*':
+    case '=':
+    case '^':
+      if (next == '=') ++Run;
+      break;
+    case '&':
+    case '|':
+      if (next == c || next == '=') ++Run;
+      break;
+    case '+':
+      if (next == '+' || next == '=') ++Run;
+      break;
+    case '-':
+      if (next == '-' || next == '=' || next == '>') ++Run;
+      break;
+    case '.':
+      if (next == '.' && Line[Run + 1] == '.') Run += 2;
+      break;
+    case ':':
+      if (next == ':') ++Run;
+      break;
+    case '<':
+    case '>':
+      if (next == c) {
+        ++Run;
+        if (Line[Run] == '=') ++Run;
+      } else if (next == '=') {
+        ++Run;
+      }
+      break;
+    case ';':
+      if (range_ == CppRange::Asm) range_ = CppRange::Normal;
+      break;
+    case '{':
+      if (range_ == CppRange::Asm) {
+        range_ = CppRange::AsmBlock;
+        asmStart_ = true;
+      }
+      break;
+    case '}':
+      if (range_ == CppRange::AsmBlock) range_ = CppRange::Normal;
+      break;
+    default: break;  // ( ) , ? [ ] ~
+  }
+}
+
+void CppHighlighter::ScanUnknown() {
+  // The unknown-run characters include the UTF-8 continuation bytes, so a multi-byte character
+  // stays in one token.
+  kind_ = CppTokenKind::Unknown;
+  ++Run;
+  while (RuleOf(Line[Run]) == Rule::Unknown) ++Run;
+}
+
+std::unique_ptr<CustomHighlighter> CreateWindowCpp() {
+  auto hl = std::make_unique<CppHighlighter>();
+  hl->AsmAttri()->SetForeground(clMoneyGreen);
+  hl->CommentAttri()->SetForeground(clGray);
+  hl->DirecAttri()->SetForeground(clTeal);
+  hl->DirecAttri()->SetStyle({fsItalic});
+  hl->IdentifierAttri()->SetForeground(clGreen);
+  hl->InvalidAttri()->SetForeground(clRed);
+  hl->KeyAttri()->SetForeground(clNavy);
+  hl->NumberAttri()->SetForeground(clBlue);
+  hl->SpaceAttri()->SetForeground(clSilver);
+  hl->StringAttri()->SetForeground(clPurple);
+  hl->SymbolAttri()->SetForeground(clNavy);
+  hl->SetDefaultFilter("C++ files (*.c,*.cc,*.cpp,*.h,*.hpp,*.hh)|*.c;*.cc;*.cpp;*.h;*.hpp;*.hh");
+  return hl;
+}
+
+}  // namespace ostrel

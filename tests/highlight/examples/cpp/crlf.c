@@ -1,0 +1,8 @@
+#define A \
+  1
+/* open
+
+close */ "s
+t" x;
+asm {
+ mov }
