@@ -191,6 +191,8 @@ struct CustomHighlighterRanges::Impl {
   };
   std::unordered_set<const CustomHighlighterRange*, HashOf, Equal> set;
   std::vector<std::unique_ptr<CustomHighlighterRange>> owned;
+  // Consecutive lines often end in the same state; one comparison then spares the hash lookup.
+  const CustomHighlighterRange* last = nullptr;
 };
 
 CustomHighlighterRanges::CustomHighlighterRanges() : impl_(std::make_unique<Impl>()) { impl_->set.reserve(256); }
@@ -199,13 +201,14 @@ CustomHighlighterRanges::~CustomHighlighterRanges() = default;
 
 const CustomHighlighterRange* CustomHighlighterRanges::Intern(const CustomHighlighterRange* range) {
   if (range == nullptr) return nullptr;
+  if (impl_->last != nullptr && Impl::Equal()(impl_->last, range)) return impl_->last;
   auto it = impl_->set.find(range);
-  if (it != impl_->set.end()) return *it;
+  if (it != impl_->set.end()) return impl_->last = *it;
   auto copy = range->Clone();
   const CustomHighlighterRange* stored = copy.get();
   impl_->owned.push_back(std::move(copy));
   impl_->set.insert(stored);
-  return stored;
+  return impl_->last = stored;
 }
 
 std::size_t CustomHighlighterRanges::Size() const { return impl_->set.size(); }

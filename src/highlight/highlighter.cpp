@@ -314,7 +314,9 @@ bool CustomHighlighter::ScanInvalidLinesStep() {
     while (e >= target && e < n && lastStoreChanged_ && e < s + 2501) e = ScanLines(e, e, true);
   }
   const bool unsettled = e >= target && e < n && lastStoreChanged_;
-  if (e < target || unsettled) {
+  // A pending region may reach past the text's end (lines were inserted at the end, or deleted
+  // after it was widened): reaching the last line finishes the scan all the same.
+  if ((e < target && e < n) || unsettled) {
     if (list->RescanOrigin < 0) list->RescanOrigin = list->RescanFirst;
     list->RescanFirst = e;
     if (unsettled) list->RescanLast = std::min(n - 1, e + 2499);

@@ -194,6 +194,31 @@ TEST_F(Cli, HtmlWithNothingToExportWritesNothingAndSucceeds) {
   EXPECT_EQ(two.out, "<pre><code><font  face=\"Courier New\">\r\n\r\n</font>\n</code></pre>");
 }
 
+TEST_F(Cli, FoldsOfAPascalFile) {
+  fs::path f = Write("a.pas", "begin\n  x; begin end;\n\nend.\n");
+  Result r = Run("--format folds '" + f.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "1\t1\t0\topen:0@0-5\n"
+            "2\t1\t1\topen:0@5-10 close:0@11-14\n"
+            "3\t1\t1\t-\n"
+            "4\t0\t0\tclose:0@0-3\n");
+}
+
+TEST_F(Cli, PascalModeSwitchesTheStartMode) {
+  // The mode menu turns nested comments on for every mode, so a mode shows in what {$mode} leaves.
+  Result fpc = Run("--lang pas --pascal-mode fpc --format tokens -", "{$mode tp}{ a { b } c }\n");
+  EXPECT_EQ(fpc.status, 0) << fpc.err;
+  EXPECT_NE(fpc.out.find("Comment\tComment\t{ a { b }\n"), std::string::npos) << fpc.out;
+  EXPECT_EQ(Run("--lang pas --pascal-mode pascal --format tokens -", "x").status, 2);
+}
+
+TEST_F(Cli, FoldsNeedAFoldingLanguage) {
+  Result r = Run("--lang ini --format folds -", "k=v\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("folding language"), std::string::npos) << r.err;
+}
+
 TEST_F(Cli, HelpExitsZero) {
   Result r = Run("--help");
   EXPECT_EQ(r.status, 0);

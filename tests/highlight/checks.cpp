@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "highlight/fold_highlighter.h"
 #include "highlight/token_walk.h"
 
 namespace ostrel::test {
@@ -67,6 +68,23 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
   return {};
 }
 
+// Fold highlighters: the levels of every line in every group, fold and nest levels, as the
+// editor's gutter reads them (they may hang on more than the stored range).
+std::vector<int> FoldLevels(CustomHighlighter& hl, TextBuffer& text) {
+  std::vector<int> levels;
+  auto* folding = dynamic_cast<CustomFoldHighlighter*>(&hl);
+  if (folding == nullptr) return levels;
+  for (int i = 0; i < text.LineCount(); ++i) {
+    for (int group = 0; group <= folding->FoldGroupCount(); ++group) {
+      for (int flags = 0; flags < 2; ++flags) {
+        levels.push_back(folding->FoldEndLevel(i, {group, flags}));
+        levels.push_back(folding->FoldMinLevel(i, {group, flags}));
+      }
+    }
+  }
+  return levels;
+}
+
 std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited) {
   TextLines fresh(edited.Lines());
   hl.AttachToText(fresh);
@@ -74,6 +92,7 @@ std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited) {
   hl.ScanInvalidLines();
   const auto freshStates = StoredStates(hl, fresh);
   const auto freshTokens = AllTokens(hl, fresh);
+  const auto freshLevels = FoldLevels(hl, fresh);
   hl.DetachFromText(fresh);
 
   hl.SetCurrentText(&edited);
@@ -85,6 +104,13 @@ std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited) {
   const auto tokens = AllTokens(hl, edited);
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i] != freshTokens[i]) return "tokens of line " + std::to_string(i) + " differ from a full scan";
+  }
+  const auto levels = FoldLevels(hl, edited);
+  const size_t perLine = tokens.empty() ? 1 : levels.size() / tokens.size();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (levels[i] != freshLevels[i]) {
+      return "fold levels of line " + std::to_string(i / perLine) + " differ from a full scan";
+    }
   }
   return {};
 }

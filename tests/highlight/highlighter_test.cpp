@@ -179,6 +179,16 @@ TEST(ScanInvalidLinesStep, GoesOnPastThePendingRegionWhileEndStatesStillChange) 
   EXPECT_EQ(f.list().Slot(5999), StateFromInt(0));
 }
 
+TEST(ScanInvalidLinesStep, RegionReachingPastTheTextEndFinishes) {
+  Fixture f(Lines(5));
+  f.scanAll();
+  f.text.InsertLines(5, Lines(2, "{"));  // appended: the region runs to line 7 of a 7-line text
+  EXPECT_EQ(f.list().RescanLast, 7);
+  EXPECT_FALSE(f.hl.ScanInvalidLinesStep());
+  EXPECT_FALSE(f.hl.HasInvalidLines());
+  EXPECT_EQ(f.reports, (std::vector<Report>{{4, 3}}));
+}
+
 TEST(RangeListHooks, WidenThePendingRegion) {
   struct Case {
     const char* name;

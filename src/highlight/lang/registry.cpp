@@ -8,6 +8,7 @@
 #include "highlight/lang/css.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/java.h"
+#include "highlight/lang/pas.h"
 #include "highlight/lang/perl.h"
 #include "highlight/lang/php.h"
 #include "highlight/lang/po.h"
@@ -39,7 +40,8 @@ Language Entry(std::string_view name, std::string_view caption, std::vector<std:
 const std::vector<Language>& Languages() {
   // One entry per language, in the order in which Open tests the extensions.
   static const std::vector<Language> languages = {
-      Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}),
+      Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}, CreateWindowPas,
+            {"fpc", "objfpc", "tp", "delphi", "gpc", "macpas"}, SetPascalModeByName),
       Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}, CreateWindowCpp),
       Entry("vb", "BASIC", {"bas", "vbs", "bb"}, CreateWindowVb),
       Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}, CreateWindowUnixShell),

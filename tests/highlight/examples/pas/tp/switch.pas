@@ -1,0 +1,5 @@
+{ one { two } three }
+{$mode tp}
+{ one { two } three }
+{$MODE ObjFPC}
+{ one { two } three }
