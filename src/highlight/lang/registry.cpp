@@ -8,6 +8,8 @@
 #include "highlight/lang/css.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/java.h"
+#include "highlight/lang/jscript.h"
+#include "highlight/lang/lfm.h"
 #include "highlight/lang/pas.h"
 #include "highlight/lang/perl.h"
 #include "highlight/lang/php.h"
@@ -47,9 +49,9 @@ const std::vector<Language>& Languages() {
       Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}, CreateWindowUnixShell),
       Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),
       Entry("ini", "INI/INF", {"ini", "inf"}, CreateWindowIni),
-      Entry("lfm", "LFM/DFM", {"lfm", "dfm"}),
+      Entry("lfm", "LFM/DFM", {"lfm", "dfm"}, CreateWindowLfm),
       Entry("java", "Java", {"java"}, CreateWindowJava),
-      Entry("js", "JScript", {"js"}),
+      Entry("js", "JScript", {"js"}, CreateWindowJs),
       Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}, CreateWindowPerl),
       Entry("html", "HTML", {"html", "htm"}),
       Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}),
