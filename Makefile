@@ -15,7 +15,7 @@ build: configure
 	@cmake --build --preset default
 
 run: build
-	@if [ -x build/bin/ostrel ]; then build/bin/ostrel $(FILE); else build/bin/ostrel-highlight --help; fi
+	@build/bin/ostrel $(if $(FILE),"$(FILE)")
 
 test: build
 	@ctest --preset default

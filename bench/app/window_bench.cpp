@@ -1,0 +1,145 @@
+// The editor control on a 1,000,000-line INI file, offscreen: load to the first styled screen, a
+// keystroke at line 500,000 until restyled, a caret move there, a jump to the middle, and peak
+// memory. Prints the figures; it never fails.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/editor_control.h"
+#include "highlight/lang/ini.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+long PeakRssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    long value = 0;
+    if (key == "VmHWM:" && status >> value) return value;
+  }
+  return -1;
+}
+
+// CPU time of the process: on a machine shared with other work the wall-clock figures include
+// waiting for a core.
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Key(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+
+bool Styled(ostrel::EditorControl& e, int line) {
+  const long pos = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  return e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.ini");
+  {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    for (int i = 0; i < lines; ++i) {
+      if (i % 50 == 0)
+        out << "[section" << i << "]\n";
+      else
+        out << "key" << i << "=value " << i * 7 << " \"text\" ; note\n";
+    }
+  }
+  const long fileBytes = static_cast<long>(QFileInfo(path).size());
+
+  ostrel::EditorControl e;
+  e.resize(900, 700);
+  e.show();
+  QCoreApplication::processEvents();
+  ostrel::IniHighlighter hl;
+  e.SetHighlighter(&hl);
+
+  const double c0 = CpuMs();
+  const auto t0 = Clock::now();
+  e.LoadFromFile(path);
+  const auto tLoaded = Clock::now();
+  e.viewport()->repaint();
+  const auto t1 = Clock::now();
+  const double c1 = CpuMs();
+  const bool firstStyled = Styled(e, 0) && Styled(e, 20);
+
+  // Let the idle slices finish the scan of the rest.
+  const auto s0 = Clock::now();
+  hl.SetCurrentText(&e);
+  while (hl.HasInvalidLines() && Ms(s0, Clock::now()) < 60000) QCoreApplication::processEvents();
+  const auto s1 = Clock::now();
+
+  const int middle = e.LineCount() / 2;
+  const double cj0 = CpuMs();
+  const auto j0 = Clock::now();
+  e.SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(middle));
+  e.viewport()->repaint();
+  const auto j1 = Clock::now();
+  const double cj1 = CpuMs();
+  const bool jumpStyled = Styled(e, middle);
+
+  std::vector<double> keys, moves, keysCpu;
+  e.setCursorPosition(middle, 3);
+  e.viewport()->repaint();
+  for (int i = 0; i < 21; ++i) {
+    const double ck0 = CpuMs();
+    const auto k0 = Clock::now();
+    Key(&e, Qt::Key_X, QStringLiteral("x"));
+    e.Settle();
+    e.viewport()->repaint();
+    keys.push_back(Ms(k0, Clock::now()));
+    keysCpu.push_back(CpuMs() - ck0);
+  }
+  for (int i = 0; i < 21; ++i) {
+    const auto m0 = Clock::now();
+    Key(&e, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up);
+    moves.push_back(Ms(m0, Clock::now()));
+  }
+  const long rss = PeakRssKb();
+
+  std::printf("lines %d, file %.1f MB\n", e.LineCount(), fileBytes / 1e6);
+  std::printf(
+      "load to first styled screen: %.1f ms (styled: %s; reading into the control %.1f ms, first paint %.1f ms)\n",
+      Ms(t0, t1), firstStyled ? "yes" : "NO", Ms(t0, tLoaded), Ms(tLoaded, t1));
+  std::printf("rest scanned from idle time: %.1f ms\n", Ms(s0, s1));
+  std::printf("  (CPU time of the load to first styled screen: %.1f ms)\n", c1 - c0);
+  std::printf("jump to line %d: %.2f ms, CPU %.2f ms (styled: %s)\n", middle, Ms(j0, j1), cj1 - cj0,
+              jumpStyled ? "yes" : "NO");
+  std::printf("keystroke at line %d until restyled and painted: median %.2f ms, max %.2f ms\n", middle, Median(keys),
+              *std::max_element(keys.begin(), keys.end()));
+  std::printf("  (CPU time of a keystroke: median %.2f ms)\n", Median(keysCpu));
+  std::printf("caret move there: median %.3f ms, max %.3f ms\n", Median(moves),
+              *std::max_element(moves.begin(), moves.end()));
+  std::printf("peak RSS: %.1f MB (target under %.1f MB)\n", rss / 1024.0, (4.0 * fileBytes + 60e6) / 1048576.0);
+  e.SetHighlighter(nullptr);
+  return 0;
+}

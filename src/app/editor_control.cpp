@@ -1,0 +1,855 @@
+#include "app/editor_control.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexercustom.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "app/fold_levels.h"
+#include "highlight/token_walk.h"
+
+namespace ostrel {
+
+namespace {
+
+// Pending regions up to this many lines are scanned to convergence at once; larger ones (a fresh
+// file, a rescan of everything) go in slices, as far as the screen needs and the rest from idle time.
+constexpr int kSyncScanLines = 2500;
+// Scintilla's predefined styles 32..39 are never given to a token.
+constexpr int kFirstPredefinedStyle = 32;
+constexpr int kFirstFrameIndicator = 8;
+constexpr int kLastFrameIndicator = 31;
+constexpr int kEolPendingCr = -2;
+
+const char kTagKey = 0;   // the entry state each line was styled with
+const char kMarkKey = 0;  // change marks
+
+QAccessibleInterface* PlainEditorAccessible(const QString& /*className*/, QObject* object) {
+  // QScintilla's own accessible text interface counts characters from the start of the document
+  // on every edit and caret move, which makes a large file crawl; a plain widget interface does not.
+  if (object != nullptr && object->isWidgetType() && object->inherits("QsciScintillaBase")) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+  }
+  return nullptr;
+}
+
+// The hooks may leave the pending region reaching past the last line (an insert at the end marks
+// line + count), and a region that starts past the end is never cleared by a scan. Brings it back
+// inside the text; false when nothing is pending.
+bool NormalizePending(HighlighterRangeList& ranges, int lineCount) {
+  if (ranges.RescanFirst < 0) return false;
+  if (ranges.RescanFirst >= lineCount) {
+    ranges.RescanFirst = ranges.RescanLast = ranges.RescanOrigin = -1;
+    return false;
+  }
+  ranges.RescanLast = std::min(std::max(ranges.RescanLast, ranges.RescanFirst), lineCount - 1);
+  return true;
+}
+
+int StyleForIndex(int i) {
+  int s = i + 1;
+  return s >= kFirstPredefinedStyle ? s + 8 : s;
+}
+
+long ToScintillaColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+bool HasFrame(const HighlighterAttributes& a) { return a.FrameColor() != clNone && a.FrameEdges() != sfeNone; }
+
+int FrameIndicatorStyle(const HighlighterAttributes& a) {
+  if (a.FrameEdges() == sfeBottom) {
+    switch (a.FrameStyle()) {
+      case slsSolid: return QsciScintillaBase::INDIC_PLAIN;
+      case slsDashed: return QsciScintillaBase::INDIC_DASH;
+      case slsDotted: return QsciScintillaBase::INDIC_DOTS;
+      case slsWaved: return QsciScintillaBase::INDIC_SQUIGGLE;
+    }
+  }
+  return a.FrameStyle() == slsSolid ? QsciScintillaBase::INDIC_BOX : QsciScintillaBase::INDIC_DOTBOX;
+}
+
+}  // namespace
+
+// The bridge Scintilla calls when it needs styles; everything else lives in the control.
+class HighlighterLexer : public QsciLexerCustom {
+ public:
+  explicit HighlighterLexer(EditorControl* control) : QsciLexerCustom(control), control_(control) {}
+  const char* language() const override { return "Ostrel"; }
+  QString description(int style) const override { return style == 0 ? QStringLiteral("Plain") : QString(); }
+  int styleBitsNeeded() const override { return 8; }
+  void styleText(int start, int end) override { control_->StyleNeeded(start, end); }
+
+ private:
+  EditorControl* control_;
+};
+
+// Per line: the entry state (as a tag) the line was last styled with; null means "style again".
+class EditorControl::TagStorage : public LineStorage {
+ public:
+  void LineChanged(int line) override { SetSlot(line, nullptr); }
+  void Clear() {
+    for (int i = 0; i < Count(); ++i) SetSlot(i, nullptr);
+  }
+};
+
+// Per line: 0 unchanged, 1 modified, 2 saved. Scintilla's markers merge on a join and do not come
+// back with undo, so the marks are kept here and the markers follow them.
+class EditorControl::MarkStorage : public LineStorage {
+ public:
+  void LineChanged(int line) override { SetSlot(line, StateFromInt(1)); }
+  void LinesInserted(int line, int count) override {
+    for (int i = line; i < line + count; ++i) SetSlot(i, StateFromInt(1));
+  }
+  void Clear() {
+    for (int i = 0; i < Count(); ++i) SetSlot(i, nullptr);
+  }
+};
+
+EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(PlainEditorAccessible);
+    return true;
+  }();
+  (void)installed;
+
+  idle_ = std::make_unique<QTimer>();
+  idle_->setSingleShot(true);
+  idle_->setInterval(0);
+  connect(idle_.get(), &QTimer::timeout, this, [this] { IdleScan(); });
+  settleTimer_ = std::make_unique<QTimer>();
+  settleTimer_->setSingleShot(true);
+  settleTimer_->setInterval(0);
+  connect(settleTimer_.get(), &QTimer::timeout, this, [this] { Settle(); });
+
+  SetStorage(&kTagKey, std::make_unique<TagStorage>());
+  SetStorage(&kMarkKey, std::make_unique<MarkStorage>());
+
+  lexer_ = new HighlighterLexer(this);
+  setLexer(lexer_);
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            OnModified(position, type, text, length);
+          });
+  connect(this, &QsciScintilla::marginClicked, this,
+          [this](int margin, int line, Qt::KeyboardModifiers) { OnMarginClicked(margin, line); });
+  Configure();
+}
+
+EditorControl::~EditorControl() {
+  if (highlighter_ != nullptr) {
+    highlighter_->RemoveChangeHandler(handlerId_);
+    highlighter_->DetachFromText(*this);
+  }
+}
+
+long EditorControl::Send(unsigned int msg, unsigned long w, long l) const { return SendScintilla(msg, w, l); }
+
+void EditorControl::Configure() {
+  // Only the before-events: the after-events drive QScintilla's accessibility and change glue,
+  // whose cost grows with the position in the file. Folds follow level changes on their own.
+  Send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+  Send(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_CHANGE);
+  Send(SCI_SETCODEPAGE, SC_CP_UTF8);
+  Send(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
+  // An Esc in the editor belongs to the window (Exit).
+  if (QsciCommand* cancel = standardCommands()->boundTo(Qt::Key_Escape)) cancel->setKey(0);
+
+  setTabWidth(2);
+  setIndentationsUseTabs(false);  // tabs to spaces
+  setTabIndents(true);            // smart tabs
+  setBackspaceUnindents(true);
+  setAutoIndent(true);
+  setBraceMatching(QsciScintilla::SloppyBraceMatch);
+  setUtf8(true);
+  Send(SCI_SETSCROLLWIDTHTRACKING, 1);  // scroll past the end of a line
+  Send(SCI_SETENDATLASTLINE, 0);
+  Send(SCI_SETCARETSTICKY, SC_CARETSTICKY_OFF);
+  Send(SCI_SETVISIBLEPOLICY, VISIBLE_SLOP | VISIBLE_STRICT, 3);  // caret always visible
+  setWhitespaceVisibility(QsciScintilla::WsInvisible);
+
+  QFont f(QStringLiteral("Courier New"));
+  f.setPixelSize(13);
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  f.setStyleStrategy(QFont::NoAntialias);
+  if (!QFontDatabase::families().contains(QStringLiteral("Courier New")) || !QFontInfo(f).fixedPitch()) {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(13);
+    fixed.setStyleStrategy(QFont::NoAntialias);
+    f = fixed;
+  }
+  font_ = f;
+
+  // Change marks: modified and saved lines.
+  Send(SCI_MARKERDEFINE, kModifiedMarker, SC_MARK_FULLRECT);
+  Send(SCI_MARKERSETBACK, kModifiedMarker, kModifiedColor);
+  Send(SCI_MARKERDEFINE, kSavedMarker, SC_MARK_FULLRECT);
+  Send(SCI_MARKERSETBACK, kSavedMarker, static_cast<long>(clGreen));
+  // Fold markers in gray boxes.
+  const std::pair<int, int> folders[] = {{SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},
+                                         {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
+                                         {SC_MARKNUM_FOLDERSUB, SC_MARK_VLINE},
+                                         {SC_MARKNUM_FOLDERTAIL, SC_MARK_LCORNER},
+                                         {SC_MARKNUM_FOLDEREND, SC_MARK_BOXPLUSCONNECTED},
+                                         {SC_MARKNUM_FOLDEROPENMID, SC_MARK_BOXMINUSCONNECTED},
+                                         {SC_MARKNUM_FOLDERMIDTAIL, SC_MARK_TCORNER}};
+  for (auto [number, symbol] : folders) {
+    Send(SCI_MARKERDEFINE, number, symbol);
+    Send(SCI_MARKERSETFORE, number, static_cast<long>(clWhite));
+    Send(SCI_MARKERSETBACK, number, static_cast<long>(clGray));
+  }
+  ApplyMargins();
+  ApplyStyles();
+}
+
+void EditorControl::ApplyMargins() {
+  const int digits = std::max(2, static_cast<int>(QString::number(Send(SCI_GETLINECOUNT)).size()));
+  numberWidthDigits_ = digits;
+  const QByteArray sample = "_" + QByteArray(digits, '9');
+  const int numberWidth =
+      gutterVisible_ ? static_cast<int>(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, sample.constData())) : 0;
+  Send(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
+  Send(SCI_SETMARGINWIDTHN, kNumberMargin, numberWidth);
+  Send(SCI_SETMARGINTYPEN, kChangeMargin, SC_MARGIN_SYMBOL);
+  Send(SCI_SETMARGINMASKN, kChangeMargin, (1 << kModifiedMarker) | (1 << kSavedMarker));
+  Send(SCI_SETMARGINWIDTHN, kChangeMargin, gutterVisible_ ? 4 : 0);
+  Send(SCI_SETMARGINTYPEN, kSeparatorMargin, SC_MARGIN_FORE);
+  Send(SCI_SETMARGINMASKN, kSeparatorMargin, 0);
+  Send(SCI_SETMARGINWIDTHN, kSeparatorMargin, gutterVisible_ ? 1 : 0);
+  Send(SCI_SETMARGINTYPEN, kFoldMargin, SC_MARGIN_SYMBOL);
+  Send(SCI_SETMARGINMASKN, kFoldMargin, static_cast<long>(SC_MASK_FOLDERS));
+  Send(SCI_SETMARGINWIDTHN, kFoldMargin, gutterVisible_ ? 14 : 0);
+  Send(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
+  const QColor face = palette().color(QPalette::Button);
+  Send(SCI_SETFOLDMARGINCOLOUR, 1, ToScintillaColor(face));
+  Send(SCI_SETFOLDMARGINHICOLOUR, 1, ToScintillaColor(face));
+}
+
+static QColor PaletteColor(const QPalette& palette, Color c, const QColor& fallback) {
+  switch (c) {
+    case clWindow: return palette.color(QPalette::Base);
+    case clWindowText: return palette.color(QPalette::Text);
+    case clBtnFace: return palette.color(QPalette::Button);
+    default: break;
+  }
+  if (c == clNone || c == clDefault || IsSystemColor(c)) return fallback;
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+void EditorControl::ApplyStyles() {
+  const QPalette pal = palette();
+  const QColor fore = pal.color(QPalette::Text), back = pal.color(QPalette::Base);
+  const QByteArray family = font_.family().toUtf8();
+  const double points = font_.pointSizeF() > 0 ? font_.pointSizeF() : font_.pixelSize() * 72.0 / logicalDpiY();
+  SendScintilla(SCI_STYLESETFONT, static_cast<uintptr_t>(STYLE_DEFAULT), family.constData());
+  Send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, static_cast<long>(points * 100 + 0.5));
+  Send(SCI_STYLESETFORE, STYLE_DEFAULT, ToScintillaColor(fore));
+  Send(SCI_STYLESETBACK, STYLE_DEFAULT, ToScintillaColor(back));
+  Send(SCI_STYLESETBOLD, STYLE_DEFAULT, font_.bold());
+  Send(SCI_STYLESETITALIC, STYLE_DEFAULT, font_.italic());
+  Send(SCI_STYLECLEARALL);
+  Send(SCI_STYLESETBACK, STYLE_LINENUMBER, ToScintillaColor(pal.color(QPalette::Button)));
+  Send(SCI_STYLESETFORE, STYLE_LINENUMBER, ToScintillaColor(pal.color(QPalette::ButtonText)));
+  Send(SCI_STYLESETBOLD, STYLE_BRACELIGHT, 1);
+  Send(SCI_STYLESETBOLD, STYLE_BRACEBAD, 1);
+  Send(SCI_SETWHITESPACEFORE, 1, ToScintillaColor(PaletteColor(pal, clSilver, fore)));
+
+  styleOf_.clear();
+  for (auto& [indicator, attribute] : indicators_) {
+    (void)attribute;
+    Send(SCI_SETINDICATORCURRENT, indicator);
+    Send(SCI_INDICATORCLEARRANGE, 0, Send(SCI_GETLENGTH));
+  }
+  indicators_.clear();
+  if (highlighter_ == nullptr) return;
+  int nextIndicator = kFirstFrameIndicator;
+  for (int i = 0; i < highlighter_->AttributeCount(); ++i) {
+    const HighlighterAttributes* a = highlighter_->AttributeAt(i);
+    const int s = StyleForIndex(i);
+    if (s > 255) break;
+    styleOf_.emplace_back(a, s);
+    Send(SCI_STYLESETFORE, s, ToScintillaColor(PaletteColor(pal, a->Foreground(), fore)));
+    Send(SCI_STYLESETBACK, s, ToScintillaColor(PaletteColor(pal, a->Background(), back)));
+    Send(SCI_STYLESETBOLD, s, a->Style().Has(fsBold) || font_.bold());
+    Send(SCI_STYLESETITALIC, s, a->Style().Has(fsItalic) || font_.italic());
+    Send(SCI_STYLESETUNDERLINE, s, a->Style().Has(fsUnderline));
+    Send(SCI_STYLESETEOLFILLED, s, 1);
+    // Scintilla has no strike-out style and no frames: both are indicators over the token.
+    if (HasFrame(*a) && nextIndicator <= kLastFrameIndicator) {
+      Send(SCI_INDICSETSTYLE, nextIndicator, FrameIndicatorStyle(*a));
+      Send(SCI_INDICSETFORE, nextIndicator, ToScintillaColor(PaletteColor(pal, a->FrameColor(), fore)));
+      Send(SCI_INDICSETUNDER, nextIndicator, 0);
+      indicators_.emplace_back(nextIndicator++, a);
+    }
+    if (a->Style().Has(fsStrikeOut) && nextIndicator <= kLastFrameIndicator) {
+      Send(SCI_INDICSETSTYLE, nextIndicator, INDIC_STRIKE);
+      Send(SCI_INDICSETFORE, nextIndicator, ToScintillaColor(PaletteColor(pal, a->Foreground(), fore)));
+      indicators_.emplace_back(nextIndicator++, a);
+    }
+  }
+  std::sort(styleOf_.begin(), styleOf_.end());
+}
+
+int EditorControl::StyleOf(const HighlighterAttributes* attribute) const {
+  if (attribute == nullptr) return 0;
+  auto it = std::lower_bound(styleOf_.begin(), styleOf_.end(), std::make_pair(attribute, 0));
+  return it != styleOf_.end() && it->first == attribute ? it->second : 0;
+}
+
+// --- the document as lines
+
+int EditorControl::LineCount() const {
+  SettleNow();
+  return static_cast<int>(Send(SCI_GETLINECOUNT));
+}
+
+std::string_view EditorControl::Line(int line) const {
+  SettleNow();
+  const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  if (start < 0 || end <= start) return {};
+  const auto* p =
+      reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+  return p != nullptr ? std::string_view(p, static_cast<size_t>(end - start)) : std::string_view();
+}
+
+void EditorControl::ClearLines() { SetBytes({}); }
+
+void EditorControl::AddLine(std::string_view text) {
+  std::string bytes;
+  const long length = Send(SCI_GETLENGTH);
+  if (length > 0) {
+    const char last = static_cast<char>(Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)));
+    if (last != '\n' && last != '\r')
+      bytes = Send(SCI_GETEOLMODE) == SC_EOL_CRLF ? "\r\n" : (Send(SCI_GETEOLMODE) == SC_EOL_CR ? "\r" : "\n");
+  }
+  bytes.append(text);
+  SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.data());
+}
+
+bool EditorControl::IsEmpty() const { return Send(SCI_GETLENGTH) == 0; }
+
+std::string EditorControl::Bytes() const {
+  const long length = Send(SCI_GETLENGTH);
+  const auto* p = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
+  return p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
+}
+
+void EditorControl::SetBytes(std::string_view bytes) {
+  BeginLoad(bytes.size());
+  AppendLoad(bytes);
+  EndLoad();
+}
+
+void EditorControl::BeginLoad(size_t expectedBytes) {
+  SettleNow();
+  loadOldCount_ = static_cast<int>(Send(SCI_GETLINECOUNT));
+  loadEol_ = -1;
+  loading_ = true;
+  Send(SCI_SETUNDOCOLLECTION, 0);
+  Send(SCI_CLEARALL);
+  // Headroom, or the first few edits after loading move the whole buffer.
+  Send(SCI_ALLOCATE, expectedBytes + expectedBytes / 8 + 1);
+}
+
+void EditorControl::AppendLoad(std::string_view bytes) {
+  if (bytes.empty()) return;
+  // New lines take the line end the file uses; a CR that ends a piece is decided by the next one.
+  if (loadEol_ == kEolPendingCr) loadEol_ = bytes[0] == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
+  if (loadEol_ < 0) {
+    const size_t eol = bytes.find_first_of("\r\n");
+    if (eol != std::string_view::npos) {
+      if (bytes[eol] == '\n') {
+        loadEol_ = SC_EOL_LF;
+      } else if (eol + 1 < bytes.size()) {
+        loadEol_ = bytes[eol + 1] == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
+      } else {
+        loadEol_ = kEolPendingCr;
+      }
+    }
+  }
+  SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.data());
+}
+
+void EditorControl::EndLoad() {
+  Send(SCI_EMPTYUNDOBUFFER);
+  Send(SCI_SETUNDOCOLLECTION, 1);
+  Send(SCI_SETSAVEPOINT);
+  loading_ = false;
+  if (loadEol_ == kEolPendingCr) loadEol_ = SC_EOL_CR;
+  if (loadEol_ < 0) loadEol_ = SC_EOL_LF;
+  Send(SCI_SETEOLMODE, loadEol_);
+  ResetStoragesAfterLoad(loadOldCount_);
+  Send(SCI_GOTOPOS, 0);
+  // A loaded text is not an edit: no change is reported for it.
+  changeUnreported_ = false;
+}
+
+void EditorControl::ResetStoragesAfterLoad(int oldCount) {
+  NotifyLinesDeleted(0, oldCount);
+  NotifyLinesInserted(0, static_cast<int>(Send(SCI_GETLINECOUNT)));
+  static_cast<MarkStorage*>(Storage(&kMarkKey))->Clear();
+  static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
+  Send(SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+  if (numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(Send(SCI_GETLINECOUNT)).size())))
+    ApplyMargins();
+  if (highlighter_ != nullptr) {
+    Send(SCI_STARTSTYLING, 0);
+    if (!idle_->isActive()) idle_->start();
+  }
+}
+
+bool EditorControl::LoadFromFile(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error != nullptr) *error = file.errorString();
+    return false;
+  }
+  // Scintilla addresses its text with int positions (and keeps a style byte per text byte).
+  constexpr qint64 kMaxBytes = 1LL << 30;
+  if (file.size() > kMaxBytes) {
+    if (error != nullptr) *error = QStringLiteral("The file is too large to open (%1 bytes)").arg(file.size());
+    return false;
+  }
+  // Read in pieces straight into the control: no second copy of a large file in memory. A read
+  // error before the first piece leaves the text as it was.
+  constexpr qint64 kPiece = 4 << 20;
+  QByteArray piece(static_cast<qsizetype>(std::min<qint64>(kPiece, std::max<qint64>(file.size(), 64 << 10))),
+                   Qt::Uninitialized);
+  qint64 got = file.read(piece.data(), piece.size());
+  if (got < 0) {
+    if (error != nullptr) *error = file.errorString();
+    return false;
+  }
+  BeginLoad(static_cast<size_t>(std::max<qint64>(file.size(), got)));
+  while (got > 0) {
+    AppendLoad(std::string_view(piece.constData(), static_cast<size_t>(got)));
+    got = file.read(piece.data(), piece.size());
+  }
+  EndLoad();
+  if (got < 0) {
+    if (error != nullptr) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool EditorControl::SaveToFile(const QString& path, QString* error) {
+  SettleNow();
+  QSaveFile file(path);
+  const long length = Send(SCI_GETLENGTH);
+  const auto* p = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
+  if (!file.open(QIODevice::WriteOnly) || (length > 0 && file.write(p, length) != length) || !file.commit()) {
+    if (error != nullptr) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool EditorControl::Modified() const { return Send(SCI_GETMODIFY) != 0; }
+
+void EditorControl::SetModified(bool modified) {
+  if (!modified) Send(SCI_SETSAVEPOINT);
+}
+
+int EditorControl::ChangeMark(int line) const {
+  SettleNow();
+  const LineStorage* marks = Storage(&kMarkKey);
+  return line >= 0 && line < marks->Count() ? static_cast<int>(StateToInt(marks->Slot(line))) : 0;
+}
+
+void EditorControl::MarkSaved() {
+  SettleNow();
+  LineStorage* marks = Storage(&kMarkKey);
+  for (int i = 0; i < marks->Count(); ++i) {
+    if (StateToInt(marks->Slot(i)) == 1) marks->SetSlot(i, StateFromInt(2));
+  }
+  for (long line = Send(SCI_MARKERNEXT, 0, 1 << kModifiedMarker); line >= 0;
+       line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), 1 << kModifiedMarker)) {
+    UpdateChangeMarkers(static_cast<int>(line), static_cast<int>(line));
+  }
+}
+
+void EditorControl::UpdateChangeMarkers(int first, int last) {
+  const LineStorage* marks = Storage(&kMarkKey);
+  last = std::min(last, marks->Count() - 1);
+  for (int line = first; line <= last; ++line) {
+    const auto l = static_cast<unsigned long>(line);
+    const auto mark = StateToInt(marks->Slot(line));
+    const long have = Send(SCI_MARKERGET, l) & ((1 << kModifiedMarker) | (1 << kSavedMarker));
+    const long want = mark == 1 ? 1 << kModifiedMarker : (mark == 2 ? 1 << kSavedMarker : 0);
+    if (have == want) continue;
+    Send(SCI_MARKERDELETE, l, kModifiedMarker);
+    Send(SCI_MARKERDELETE, l, kSavedMarker);
+    if (mark == 1) Send(SCI_MARKERADD, l, kModifiedMarker);
+    if (mark == 2) Send(SCI_MARKERADD, l, kSavedMarker);
+  }
+}
+
+// --- keeping the storages in step
+
+void EditorControl::OnModified(int position, int type, const char* /*text*/, int /*length*/) {
+  if (loading_) return;
+  if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
+  SettleNow();
+  pending_.active = true;
+  pending_.insert = (type & SC_MOD_BEFOREINSERT) != 0;
+  pending_.line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+  pending_.countBefore = static_cast<int>(Send(SCI_GETLINECOUNT));
+  changeUnreported_ = true;
+  if (!settleTimer_->isActive()) settleTimer_->start();
+}
+
+void EditorControl::SettleNow() const {
+  if (!pending_.active) return;
+  auto* self = const_cast<EditorControl*>(this);
+  pending_.active = false;
+  const int now = static_cast<int>(Send(SCI_GETLINECOUNT));
+  const int line = pending_.line;
+  int diff = pending_.insert ? now - pending_.countBefore : pending_.countBefore - now;
+  diff = std::max(diff, 0);
+  if (pending_.insert) {
+    self->NotifyLinesInserted(line + 1, diff);
+  } else {
+    self->NotifyLinesDeleted(line + 1, diff);
+  }
+  self->NotifyLineChanged(line);
+  self->UpdateChangeMarkers(line, pending_.insert ? line + diff : line);
+  if (diff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
+    self->ApplyMargins();
+  if (highlighter_ != nullptr && !idle_->isActive()) idle_->start();
+}
+
+void EditorControl::Settle() const {
+  SettleNow();
+  if (changeUnreported_) {
+    changeUnreported_ = false;
+    emit const_cast<EditorControl*>(this)->changed();
+  }
+}
+
+// --- highlighter
+
+void EditorControl::SetHighlighter(CustomHighlighter* highlighter) {
+  if (highlighter == highlighter_) return;
+  SettleNow();
+  if (highlighter_ != nullptr) {
+    highlighter_->RemoveChangeHandler(handlerId_);
+    highlighter_->DetachFromText(*this);
+  }
+  highlighter_ = highlighter;
+  folds_ = FoldLevelsFor(highlighter);
+  static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
+  if (highlighter_ != nullptr) {
+    handlerId_ = highlighter_->AddChangeHandler([this](CustomHighlighter*) { OnHighlighterChanged(); });
+    highlighter_->AttachToText(*this);
+    highlighter_->SetCurrentText(this);
+    QByteArray words;
+    const CharSet chars = highlighter_->WordCharacters();
+    for (int c = 33; c < 256; ++c) {
+      if (chars.test(static_cast<size_t>(c))) words.append(static_cast<char>(c));
+    }
+    SendScintilla(SCI_SETWORDCHARS, static_cast<uintptr_t>(0), words.constData());
+  } else {
+    Send(SCI_SETCHARSDEFAULT);
+  }
+  ApplyStyles();
+  Send(SCI_CLEARDOCUMENTSTYLE);
+  if (folds_ == nullptr) {
+    // Without folds every line is at the base level.
+    for (long line = 0, n = Send(SCI_GETLINECOUNT); line < n; ++line) {
+      if (Send(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != SC_FOLDLEVELBASE) {
+        Send(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), SC_FOLDLEVELBASE);
+      }
+    }
+    Send(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+  }
+  Send(SCI_STARTSTYLING, 0);
+  if (highlighter_ != nullptr) ScanUpTo(VisibleLast());
+  viewport()->update();
+}
+
+void EditorControl::OnHighlighterChanged() {
+  if (highlighter_ == nullptr) return;
+  if (highlighter_->RescanOnChange()) {
+    // Tokenisation changed: every state is pending again, scanned as far as the screen needs.
+    SettleNow();
+    highlighter_->SetCurrentText(this);
+    if (HighlighterRangeList* ranges = highlighter_->CurrentRanges()) {
+      ranges->RescanFirst = 0;
+      ranges->RescanLast = LineCount() - 1;
+    }
+  }
+  ApplyStyles();
+  static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
+  Send(SCI_STARTSTYLING, 0);
+  viewport()->update();
+}
+
+void EditorControl::HighlightChanged(int first, int count) {
+  if (first < 0) {
+    count += first;
+    first = 0;
+  }
+  if (count <= 0) return;
+  const long pos = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+  if (pos >= 0 && pos < Send(SCI_GETENDSTYLED)) Send(SCI_STARTSTYLING, static_cast<unsigned long>(pos));
+  if (first <= VisibleLast() && first + count - 1 >= VisibleFirst()) viewport()->update();
+}
+
+void EditorControl::ScanUpTo(int line) {
+  if (highlighter_ == nullptr) return;
+  SettleNow();
+  highlighter_->SetCurrentText(this);
+  HighlighterRangeList* ranges = highlighter_->CurrentRanges();
+  if (ranges == nullptr || !NormalizePending(*ranges, LineCount())) return;
+  if (ranges->RescanFirst > line) {
+    if (!idle_->isActive()) idle_->start();
+    return;
+  }
+  if (ranges->RescanOrigin < 0 && ranges->RescanLast - ranges->RescanFirst <= kSyncScanLines) {
+    highlighter_->ScanInvalidLines();
+    return;
+  }
+  // A slice scan stops at the end of its region without following changed states further, so
+  // a large region is widened to the end of the text.
+  ranges->RescanLast = static_cast<int>(Send(SCI_GETLINECOUNT)) - 1;
+  while (ranges->RescanFirst >= 0 && ranges->RescanFirst <= line) highlighter_->ScanInvalidLinesStep();
+  if (ranges->RescanFirst >= 0 && !idle_->isActive()) idle_->start();
+}
+
+void EditorControl::IdleScan() {
+  if (highlighter_ == nullptr) return;
+  try {
+    SettleNow();
+    highlighter_->SetCurrentText(this);
+    HighlighterRangeList* ranges = highlighter_->CurrentRanges();
+    if (ranges == nullptr || !NormalizePending(*ranges, LineCount())) return;
+    if (ranges->RescanOrigin < 0 && ranges->RescanLast - ranges->RescanFirst <= kSyncScanLines) {
+      highlighter_->ScanInvalidLines();
+      return;
+    }
+    ranges->RescanLast = static_cast<int>(Send(SCI_GETLINECOUNT)) - 1;
+    if (highlighter_->ScanInvalidLinesStep()) idle_->start();
+  } catch (const std::exception&) {
+    // A scanner that fails leaves its lines pending; they show as plain text.
+  }
+}
+
+std::intptr_t EditorControl::EntryTag(int line) const {
+  if (line == 0) return 1;
+  return StateToInt(highlighter_->CurrentRanges()->Slot(line - 1)) + 2;
+}
+
+int EditorControl::VisibleFirst() const {
+  return static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(Send(SCI_GETFIRSTVISIBLELINE))));
+}
+
+int EditorControl::VisibleLast() const {
+  const long lastVisible = Send(SCI_GETFIRSTVISIBLELINE) + Send(SCI_LINESONSCREEN) + 1;
+  const long line = Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible));
+  return static_cast<int>(std::min(line, Send(SCI_GETLINECOUNT) - 1));
+}
+
+void EditorControl::StyleNeeded(int start, int end) {
+  SettleNow();
+  if (highlighter_ == nullptr) {
+    Send(SCI_STARTSTYLING, static_cast<unsigned long>(std::max(end, static_cast<int>(Send(SCI_GETENDSTYLED)))));
+    return;
+  }
+  try {
+    const int n = static_cast<int>(Send(SCI_GETLINECOUNT));
+    const int reqFirst = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    const int reqLast = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    int lo = reqFirst, hi = reqLast;
+    if (!forceStyling_) {
+      // Only what is on screen; the end goes to the last visible line because a changed end
+      // state at the last requested line may not be seen by Scintilla's own check.
+      lo = std::max(reqFirst, VisibleFirst());
+      hi = VisibleLast();
+    }
+    hi = std::min(hi, n - 1);
+    ScanUpTo(std::max(hi, reqFirst));
+    highlighter_->SetCurrentText(this);
+    if (lo <= hi) StyleRange(lo, hi);
+    if (folds_ != nullptr && lo <= hi) UpdateFoldLevels(lo, hi);
+    // Everything before the first line still to style counts as styled for Scintilla.
+    const LineStorage* tags = Storage(&kTagKey);
+    const int last = std::max(hi, reqFirst - 1);
+    int line = reqFirst;
+    while (line <= last && StateToInt(tags->Slot(line)) == EntryTag(line)) ++line;
+    const long mark = line >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    Send(SCI_STARTSTYLING, static_cast<unsigned long>(mark));
+  } catch (const std::exception&) {
+    Send(SCI_STARTSTYLING, static_cast<unsigned long>(end));
+  }
+}
+
+void EditorControl::StyleLines(int first, int last) {
+  forceStyling_ = true;
+  const int n = LineCount();
+  first = std::clamp(first, 0, n - 1);
+  last = std::clamp(last, 0, n - 1);
+  const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+  const long p1 =
+      last + 1 >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1));
+  if (highlighter_ != nullptr) {
+    Send(SCI_STARTSTYLING, static_cast<unsigned long>(std::min(p0, Send(SCI_GETENDSTYLED))));
+    Send(SCI_COLOURISE, static_cast<unsigned long>(p0), p1);
+  }
+  forceStyling_ = false;
+}
+
+void EditorControl::StyleRange(int first, int last) {
+  LineStorage* tags = Storage(&kTagKey);
+  int a = first;
+  while (a <= last && StateToInt(tags->Slot(a)) == EntryTag(a)) ++a;
+  if (a > last) return;
+  int b = last;
+  while (b > a && StateToInt(tags->Slot(b)) == EntryTag(b)) --b;
+  const int n = static_cast<int>(Send(SCI_GETLINECOUNT));
+  const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(a));
+  const long p1 = b + 1 >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(b + 1));
+  std::string styles(static_cast<size_t>(p1 - p0), '\0');
+  std::vector<int> frames;  // indicator, position, length
+  for (int line = a; line <= b; ++line) {
+    const long offset = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) - p0;
+    FillLineStyles(line, styles, static_cast<int>(offset), frames);
+    UpdateDivider(line);
+    tags->SetSlot(line, StateFromInt(EntryTag(line)));
+  }
+  Send(SCI_STARTSTYLING, static_cast<unsigned long>(p0));
+  SendScintilla(SCI_SETSTYLINGEX, static_cast<uintptr_t>(styles.size()), styles.data());
+  for (auto& [indicator, attribute] : indicators_) {
+    (void)attribute;
+    Send(SCI_SETINDICATORCURRENT, indicator);
+    Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(p0), p1 - p0);
+  }
+  for (size_t i = 0; i + 2 < frames.size(); i += 3) {
+    Send(SCI_SETINDICATORCURRENT, frames[i]);
+    Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(p0 + frames[i + 1]), frames[i + 2]);
+  }
+}
+
+void EditorControl::FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames) {
+  const int lineLength = static_cast<int>(Line(line).size());
+  ForEachToken(*highlighter_, line, [&](const TokenInfo& t) {
+    const int from = std::clamp(t.start, 0, lineLength);
+    const int to = std::clamp(t.start + static_cast<int>(t.text.size()), from, lineLength);
+    const char style = static_cast<char>(StyleOf(t.attribute));
+    std::fill(styles.begin() + offset + from, styles.begin() + offset + to, style);
+    if (!indicators_.empty() && t.attribute != nullptr) {
+      for (auto& [indicator, attribute] : indicators_) {
+        if (attribute == t.attribute && to > from) frames.insert(frames.end(), {indicator, offset + from, to - from});
+      }
+    }
+  });
+  // The line end carries the style that fills the area behind the line.
+  const int eolStyle = StyleOf(highlighter_->LineEndAttribute());
+  const size_t eolFrom = static_cast<size_t>(offset + lineLength);
+  const long next = line + 1 < static_cast<int>(Send(SCI_GETLINECOUNT))
+                        ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1)) -
+                              Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))
+                        : lineLength;
+  const size_t eolTo = std::min(styles.size(), static_cast<size_t>(offset + next));
+  for (size_t i = eolFrom; i < eolTo; ++i) styles[i] = static_cast<char>(eolStyle);
+}
+
+void EditorControl::UpdateDivider(int line) {
+  // Divider lines are underline markers, one per colour, in no margin's mask so that they are
+  // drawn across the text.
+  constexpr long kDividerMask = ((1L << (kLastDividerMarker + 1)) - 1) & ~((1L << kFirstDividerMarker) - 1);
+  const Color color = highlighter_->DividerSetting(line).color;
+  int want = -1;
+  if (color != clNone) {
+    const auto it = std::find(dividerColors_.begin(), dividerColors_.end(), color);
+    if (it != dividerColors_.end()) {
+      want = kFirstDividerMarker + static_cast<int>(it - dividerColors_.begin());
+    } else if (kFirstDividerMarker + static_cast<int>(dividerColors_.size()) <= kLastDividerMarker) {
+      want = kFirstDividerMarker + static_cast<int>(dividerColors_.size());
+      dividerColors_.push_back(color);
+      Send(SCI_MARKERDEFINE, want, SC_MARK_UNDERLINE);
+      Send(SCI_MARKERSETBACK, want, ToScintillaColor(PaletteColor(palette(), color, palette().color(QPalette::Text))));
+    } else {
+      want = kLastDividerMarker;
+    }
+  }
+  const auto l = static_cast<unsigned long>(line);
+  const long have = Send(SCI_MARKERGET, l) & kDividerMask;
+  if (have == (want < 0 ? 0 : 1L << want)) return;
+  for (int m = kFirstDividerMarker; m <= kLastDividerMarker; ++m) {
+    if (have & (1L << m)) Send(SCI_MARKERDELETE, l, m);
+  }
+  if (want >= 0) Send(SCI_MARKERADD, l, want);
+}
+
+void EditorControl::UpdateFoldLevels(int first, int last) {
+  for (int line = first; line <= last; ++line) {
+    const int level =
+        ScintillaFoldLevel(folds_->FoldEndLevel(line - 1), folds_->FoldMinLevel(line), folds_->FoldEndLevel(line));
+    const auto l = static_cast<unsigned long>(line);
+    if ((Send(SCI_GETFOLDLEVEL, l) & (SC_FOLDLEVELNUMBERMASK | SC_FOLDLEVELHEADERFLAG)) != level)
+      Send(SCI_SETFOLDLEVEL, l, level);
+  }
+}
+
+void EditorControl::OnMarginClicked(int margin, int line) {
+  if (margin != kFoldMargin || folds_ == nullptr) return;
+  // Levels below the screen are set lazily: make those of the fold current before toggling it.
+  const int n = LineCount();
+  ScanUpTo(line + 1);
+  const int head =
+      ScintillaFoldLevel(folds_->FoldEndLevel(line - 1), folds_->FoldMinLevel(line), folds_->FoldEndLevel(line));
+  if ((head & SC_FOLDLEVELHEADERFLAG) == 0) return;
+  int last = line + 1;
+  while (last < n) {
+    ScanUpTo(last + 1);
+    UpdateFoldLevels(last, last);
+    if ((Send(SCI_GETFOLDLEVEL, static_cast<unsigned long>(last)) & SC_FOLDLEVELNUMBERMASK) <=
+        (head & SC_FOLDLEVELNUMBERMASK))
+      break;
+    ++last;
+  }
+  UpdateFoldLevels(line, line);
+  Send(SCI_TOGGLEFOLD, static_cast<unsigned long>(line));
+}
+
+// --- view settings
+
+void EditorControl::SetEditorFont(const QFont& font) {
+  font_ = font;
+  ApplyStyles();
+  ApplyMargins();
+  viewport()->update();
+}
+
+int EditorControl::FontSize() const {
+  if (font_.pointSizeF() > 0) return qRound(font_.pointSizeF());
+  return qRound(font_.pixelSize() * 72.0 / logicalDpiY());
+}
+
+void EditorControl::SetFontSize(int points) {
+  if (points == FontSize() && font_.pointSizeF() > 0) return;
+  QFont f = font_;
+  f.setPointSize(points);
+  SetEditorFont(f);
+}
+
+void EditorControl::SetGutterVisible(bool visible) {
+  if (visible == gutterVisible_) return;
+  gutterVisible_ = visible;
+  ApplyMargins();
+}
+
+void EditorControl::SetShowSpecialChars(bool show) {
+  showSpecialChars_ = show;
+  Send(SCI_SETVIEWWS, show ? SCWS_VISIBLEALWAYS : SCWS_INVISIBLE);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,149 @@
+// The editor control: QScintilla's editing widget over a document whose lines the highlighters
+// scan through the core's TextBuffer interface. Styles come from our own tokens, computed only for
+// the lines on screen and those a scan reports changed.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFont>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/fold_levels.h"
+#include "highlight/highlighter.h"
+#include "highlight/text_buffer.h"
+
+namespace ostrel {
+
+class HighlighterLexer;
+
+class EditorControl : public QsciScintilla, public TextBuffer {
+  Q_OBJECT
+
+ public:
+  // Margins of the gutter, left to right.
+  enum Margin { kNumberMargin = 0, kChangeMargin = 1, kSeparatorMargin = 2, kFoldMargin = 3 };
+  // Change marks.
+  enum Marker { kModifiedMarker = 0, kSavedMarker = 1, kFirstDividerMarker = 2, kLastDividerMarker = 9 };
+  static constexpr int kModifiedColor = 59900;  // in the platform's colour encoding
+
+  explicit EditorControl(QWidget* parent = nullptr);
+  ~EditorControl() override;
+
+  // --- TextBuffer
+  [[nodiscard]] int LineCount() const override;
+  [[nodiscard]] std::string_view Line(int line) const override;
+  void HighlightChanged(int first, int count) override;
+
+  // --- the lines as a list
+  void ClearLines();
+  void AddLine(std::string_view text);
+  [[nodiscard]] bool IsEmpty() const;
+  // The whole document as bytes, line ends included.
+  [[nodiscard]] std::string Bytes() const;
+  // Replaces the text by `bytes` (kept byte for byte) as one fresh, unmodified document.
+  void SetBytes(std::string_view bytes);
+  // Reads and writes a whole file; false with `error` set when that fails (nothing is changed).
+  bool LoadFromFile(const QString& path, QString* error = nullptr);
+  bool SaveToFile(const QString& path, QString* error = nullptr);
+
+  [[nodiscard]] bool Modified() const;
+  void SetModified(bool modified);
+  // Change marks of edited lines turn from "modified" to "saved".
+  void MarkSaved();
+  // 0 none, 1 modified, 2 saved: the change mark kept for `line`.
+  [[nodiscard]] int ChangeMark(int line) const;
+
+  // --- highlighter
+  void SetHighlighter(CustomHighlighter* highlighter);
+  [[nodiscard]] CustomHighlighter* Highlighter() const { return highlighter_; }
+  // The Scintilla style number the control gives `attribute`; 0 (plain) for none or unknown.
+  [[nodiscard]] int StyleOf(const HighlighterAttributes* attribute) const;
+  // Styles the given lines now, whether on screen or not (for tests and exports).
+  void StyleLines(int first, int last);
+
+  // --- view settings
+  [[nodiscard]] QFont EditorFont() const { return font_; }
+  void SetEditorFont(const QFont& font);
+  [[nodiscard]] int FontSize() const;  // in points
+  void SetFontSize(int points);
+  [[nodiscard]] bool GutterVisible() const { return gutterVisible_; }
+  void SetGutterVisible(bool visible);
+  [[nodiscard]] bool ShowSpecialChars() const { return showSpecialChars_; }
+  void SetShowSpecialChars(bool show);
+
+  // Brings the per-line storages up to date with the document at once (they otherwise follow at
+  // the next event, paint or query) and raises `changed` for edits not yet reported.
+  void Settle() const;
+
+  // Scintilla asks for styles between two byte positions.
+  void StyleNeeded(int start, int end);
+
+ signals:
+  // After every change of the text.
+  void changed();
+
+ private:
+  class TagStorage;
+  class MarkStorage;
+
+  void Configure();
+  void ApplyStyles();
+  void ApplyMargins();
+  void OnModified(int position, int type, const char* text, int length);
+  void SettleNow() const;
+  void ScanUpTo(int line);
+  void IdleScan();
+  void StyleRange(int first, int last);
+  void FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames);
+  [[nodiscard]] std::intptr_t EntryTag(int line) const;
+  void UpdateFoldLevels(int first, int last);
+  void UpdateDivider(int line);
+  void UpdateChangeMarkers(int first, int last);
+  void OnHighlighterChanged();
+  void OnMarginClicked(int margin, int line);
+  void ResetStoragesAfterLoad(int oldCount);
+  // Loading in pieces: the document is replaced by what is appended between these calls.
+  void BeginLoad(size_t expectedBytes);
+  void AppendLoad(std::string_view bytes);
+  void EndLoad();
+  long Send(unsigned int msg, unsigned long w = 0, long l = 0) const;
+  [[nodiscard]] int VisibleFirst() const;
+  [[nodiscard]] int VisibleLast() const;
+
+  HighlighterLexer* lexer_ = nullptr;
+  CustomHighlighter* highlighter_ = nullptr;
+  int handlerId_ = 0;
+  std::unique_ptr<FoldLevels> folds_;
+  std::vector<std::pair<const HighlighterAttributes*, int>> styleOf_;  // sorted by pointer
+  std::vector<std::pair<int, const HighlighterAttributes*>> indicators_;
+  std::vector<Color> dividerColors_;  // colour of divider marker kFirstDividerMarker + i
+  std::unique_ptr<QTimer> idle_;
+
+  // Edit in progress: Scintilla reports before it changes the text; the storages follow when the
+  // next event arrives or someone looks.
+  struct Pending {
+    bool active = false;
+    bool insert = false;
+    int line = 0;
+    int countBefore = 0;
+  };
+  mutable Pending pending_;
+  mutable bool changeUnreported_ = false;
+  std::unique_ptr<QTimer> settleTimer_;
+  bool loading_ = false;
+  int loadOldCount_ = 0;
+  int loadEol_ = -1;
+  bool forceStyling_ = false;
+
+  QFont font_;
+  bool gutterVisible_ = true;
+  bool showSpecialChars_ = false;
+  int numberWidthDigits_ = 0;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,148 @@
+// The program's one window: menus, context menu, toolbar and status bar, the window state, the
+// start-up and close sequences, and the commands behind the items.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/toolkit.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace ostrel {
+
+class CustomHighlighter;
+class EditorControl;
+
+inline constexpr const char* kProgramTitle = "Ostrel v0.2.6";
+inline constexpr const char* kProgramAuthor = " by Wexdrol";
+inline constexpr const char* kNoFileName = "unknown.txt";
+
+// Name parts of a path; "/" and "\" both separate folders.
+[[nodiscard]] QString FolderPart(const QString& path);
+[[nodiscard]] QString FileNamePart(const QString& path);
+// From the last "." of the file-name part, dot included; empty when the name has no dot or its
+// only dot is its first character (".profile").
+[[nodiscard]] QString ExtensionOf(const QString& path);
+// Lower-cases the letters A to Z only.
+[[nodiscard]] QString LowerAscii(const QString& text);
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(Toolkit& toolkit, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // --- window state
+  [[nodiscard]] const QString& FileName() const { return fileName_; }
+  [[nodiscard]] bool TextChanged() const { return textChanged_; }
+  [[nodiscard]] const QString& ProgramDir() const { return programDir_; }
+  [[nodiscard]] EditorControl* mText() const { return mText_; }
+  [[nodiscard]] QString StatusText() const;
+  // The application title shown by the desktop for the program.
+  [[nodiscard]] QString ApplicationTitle() const { return windowIconText(); }
+
+  // Menu items, toolbar buttons and menus by their component names ("mfOpen", "tbSave", "mFile").
+  [[nodiscard]] QAction* Item(const QString& name) const;
+  [[nodiscard]] QMenu* Menu(const QString& name) const;
+  [[nodiscard]] QMenu* PopupMenu() const { return popupMenu_; }
+  [[nodiscard]] QToolBar* ToolBar() const { return tbMain_; }
+  // The highlighter the window owns for a registry language name; null when it has none.
+  [[nodiscard]] CustomHighlighter* OwnedHighlighter(const std::string& language) const;
+  // The combined filter of the Open and Save As dialogs.
+  [[nodiscard]] QString SumFilter() const;
+
+  // --- handlers, with the sender a menu item (or null for the window itself)
+  void mFileClick();
+  void mEditClick(QObject* sender);
+  void mvFontClick();
+  void mfNewClick(QObject* sender);
+  void mfOpenClick(QObject* sender);
+  void mfReOpenClick(QObject* sender);
+  // False when the text was neither saved nor given up (a cancelled Save As, a failed write).
+  bool mfSaveClick(QObject* sender);
+  bool mfSaveAsClick(QObject* sender);
+  void mfExpHtmlClick(QObject* sender);
+  void mfPrintClick(QObject* sender);
+  void mfExitClick(QObject* sender);
+  void meUndoClick(QObject* sender);
+  void meRunClick(QObject* sender);
+  void mvfFontClick(QObject* sender);
+  void mvfSzUpClick(QObject* sender);
+  void mvToolBarClick(QObject* sender);
+  void mvStatBarClick(QObject* sender);
+  void mvGutterClick(QObject* sender);
+  void mvCharsClick(QObject* sender);
+  void mhAboutClick(QObject* sender);
+  void mvhAutoClick(QObject* sender);
+  void mvhpFpcClick(QObject* sender);
+  void mvhsStanClick(QObject* sender);
+  void FormDropFiles(const QStringList& paths);
+  void mTextChange();
+
+  // Runs a command; an error that escapes it is shown in an error box and the window stays open.
+  void RunCommand(const std::function<void()>& command);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateHighlighters();
+  void CreateMenus();
+  void CreateHighlighterMenu(QMenu* parent);
+  void CreateToolBar();
+  void FormCreate();
+  QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
+                   const QString& hint, int image, const std::function<void(QObject*)>& handler);
+  QAction* AddSeparator(QMenu* menu, const QString& name);
+  QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption, const QString& hint = {}, int image = -1);
+  QAction* AddButton(const QString& name, const QString& caption, const QString& hint, int image,
+                     const std::function<void()>& click);
+  void SetImage(QAction* action, int image);
+  void SetStatus(const QString& text);
+  void SetCaptionStandard();
+  void SetRunVisible(bool visible);
+  void OpenWithoutDialog();
+  bool SaveWithQuestion();
+  bool SaveToFileName();
+  void SelectHighlighterItem(QAction* item);
+  void AddToHistory(const QString& fileName);
+  [[nodiscard]] bool IsRunExtension(const QString& fileName) const;
+
+  Toolkit& toolkit_;
+  EditorControl* mText_ = nullptr;
+  QToolBar* tbMain_ = nullptr;
+  QToolButton* tbHLButton_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+  QActionGroup* highlighterGroup_ = nullptr;
+  QActionGroup* pascalModeGroup_ = nullptr;
+  QActionGroup* sqlDialectGroup_ = nullptr;
+  QMap<QString, QAction*> items_;
+  QMap<QString, QMenu*> menus_;
+  // Highlighter menu item → registry language name.
+  QMap<QAction*, std::string> itemLanguage_;
+  std::map<std::string, std::unique_ptr<CustomHighlighter>> highlighters_;
+
+  QString fileName_;
+  bool textChanged_ = false;
+  QString programDir_;
+  bool closeConfirmed_ = false;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,72 @@
+// What the window needs from the desktop: message boxes, dialogs, clipboard, processes, screen
+// and command line. The window talks only to this interface, so tests can answer every question
+// and dialog without a person.
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+namespace ostrel {
+
+class Toolkit {
+ public:
+  enum class Answer { Yes, No };
+
+  virtual ~Toolkit() = default;
+
+  // Modal boxes.
+  virtual Answer Question(QWidget* parent, const QString& text, const QString& caption) = 0;
+  virtual void Information(QWidget* parent, const QString& text, const QString& caption) = 0;
+  virtual void PlainMessage(QWidget* parent, const QString& text) = 0;
+  virtual void ErrorMessage(QWidget* parent, const QString& text) = 0;
+
+  // Dialogs; an empty path or no font means cancelled. Filters are "description|pattern;pattern|...".
+  virtual QString OpenDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
+  virtual QString SaveDialog(QWidget* parent, const QString& filter, const QString& defaultExtension,
+                             const QString& path) = 0;
+  virtual std::optional<QFont> FontDialog(QWidget* parent, const QFont& font) = 0;
+  virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
+
+  virtual bool ClipboardHasText() = 0;
+  // Starts a program without waiting for it.
+  virtual bool StartProcess(const QString& program, const QStringList& arguments, const QString& folder) = 0;
+  virtual QSize ScreenSize() = 0;
+  // Full path of the running executable.
+  virtual QString ProgramPath() = 0;
+  // The first command-line argument; empty when there is none.
+  virtual QString FirstArgument() = 0;
+};
+
+// The dialog filter "description|pattern;pattern|..." in Qt's form "description (pattern pattern);;...".
+[[nodiscard]] QString QtFilter(const QString& filter);
+
+class QtToolkit : public Toolkit {
+ public:
+  explicit QtToolkit(QString firstArgument) : firstArgument_(std::move(firstArgument)) {}
+
+  Answer Question(QWidget* parent, const QString& text, const QString& caption) override;
+  void Information(QWidget* parent, const QString& text, const QString& caption) override;
+  void PlainMessage(QWidget* parent, const QString& text) override;
+  void ErrorMessage(QWidget* parent, const QString& text) override;
+  QString OpenDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+  QString SaveDialog(QWidget* parent, const QString& filter, const QString& defaultExtension,
+                     const QString& path) override;
+  std::optional<QFont> FontDialog(QWidget* parent, const QFont& font) override;
+  bool PrintDialog(QWidget* parent, QPrinter& printer) override;
+  bool ClipboardHasText() override;
+  bool StartProcess(const QString& program, const QStringList& arguments, const QString& folder) override;
+  QSize ScreenSize() override;
+  QString ProgramPath() override;
+  QString FirstArgument() override { return firstArgument_; }
+
+ private:
+  QString firstArgument_;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,561 @@
+// The editor control over QScintilla: per-line storages in step with every kind of edit, styles
+// on screen equal to a fresh scan, attribute changes, change marks, folds, loading and saving.
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <random>
+
+#include "app/editor_control.h"
+#include "block_highlighter.h"
+#include "highlight/lang/ini.h"
+#include "highlight/text_lines.h"
+#include "highlight/token_walk.h"
+
+using namespace ostrel;
+using ostrel::test::BlockHighlighter;
+
+namespace {
+
+std::vector<std::string> LinesOf(EditorControl& e) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < e.LineCount(); ++i) lines.emplace_back(e.Line(i));
+  return lines;
+}
+
+// Styles the visible lines through a real paint, as a user would see them.
+void Paint(EditorControl& e) {
+  QCoreApplication::processEvents();
+  e.Settle();
+  e.viewport()->repaint();
+  QCoreApplication::processEvents();
+  e.viewport()->repaint();
+}
+
+int VisibleLast(EditorControl& e) {
+  const long last = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
+                    e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  return static_cast<int>(std::min<long>(last, e.LineCount() - 1));
+}
+
+// Compares the styles on screen, byte by byte, and the stored states of all lines with a fresh scan
+// of the same lines by a fresh highlighter of the same kind.
+template <typename H>
+void ExpectMatchesFreshScan(EditorControl& e, const char* step) {
+  auto* used = e.Highlighter();
+  H fresh;
+  TextLines text(LinesOf(e));
+  fresh.AttachToText(text);
+  fresh.SetCurrentText(&text);
+  fresh.ScanInvalidLines();
+
+  const int first = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+  const int last = VisibleLast(e);
+  for (int line = first; line <= last; ++line) {
+    std::vector<int> want(text.Line(line).size(), 0);
+    ForEachToken(fresh, line, [&](const TokenInfo& t) {
+      int style = 0;
+      for (int i = 0; i < fresh.AttributeCount(); ++i) {
+        if (fresh.AttributeAt(i) == t.attribute) style = e.StyleOf(used->AttributeAt(i));
+      }
+      for (size_t k = 0; k < t.text.size(); ++k) want[static_cast<size_t>(t.start) + k] = style;
+    });
+    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    for (size_t k = 0; k < want.size(); ++k) {
+      const int got = static_cast<int>(
+          e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + static_cast<long>(k))));
+      if (got != want[k]) {
+        QFAIL(qPrintable(QStringLiteral("%1: line %2 column %3: style %4, fresh scan %5 («%6»)")
+                             .arg(step)
+                             .arg(line)
+                             .arg(k)
+                             .arg(got)
+                             .arg(want[k])
+                             .arg(QString::fromStdString(std::string(text.Line(line))))));
+      }
+    }
+  }
+  // The states kept by the control equal those of a full scan once everything is scanned.
+  e.StyleLines(0, e.LineCount() - 1);
+  used->SetCurrentText(&e);
+  QCOMPARE(used->CurrentRanges()->Count(), fresh.CurrentRanges()->Count());
+  for (int line = 0; line < e.LineCount(); ++line) {
+    if (used->CurrentRanges()->Slot(line) != fresh.CurrentRanges()->Slot(line)) {
+      QFAIL(qPrintable(QStringLiteral("%1: state of line %2 differs").arg(step).arg(line)));
+    }
+  }
+  fresh.DetachFromText(text);
+}
+
+void GoTo(EditorControl& e, int line, int index) {
+  e.setCursorPosition(line, index);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class EditorControlTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void EditsKeepStylesAndStatesInStep();
+  void RandomEditsKeepStatesInStep();
+  void IniHighlighterStylesOnScreen();
+  void AttributeChangeRestylesWithoutRescan();
+  void RescanOnChangeRescansEverything();
+  void ChangeMarksTurnSavedOnSave();
+  void FoldHidesExactlyTheFoldedLines();
+  void NulByteRestIsPlain();
+  void DividerFollowsTheHighlighter();
+  void LoadAndSaveKeepBytes();
+  void LoadFailureKeepsText();
+  void ChangedSignalFollowsEdits();
+  void LargeFileStylesOnlyTheScreen();
+};
+
+void EditorControlTest::EditsKeepStylesAndStatesInStep() {
+  EditorControl e;
+  e.resize(500, 400);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  BlockHighlighter hl;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + " { x } y\n";
+  e.SetBytes(text);
+  e.SetHighlighter(&hl);
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "attach");
+
+  // Typing a comment opener changes the state of every line below.
+  GoTo(e, 3, 0);
+  QTest::keyClicks(&e, "/*");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "type opener");
+  // Inside the comment the line end carries the comment's style, which fills the rest of the line.
+  const long eol = e.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 4UL);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(eol)),
+           static_cast<long>(e.StyleOf(hl.commentAttri)));
+  QCOMPARE(
+      e.SendScintilla(QsciScintillaBase::SCI_STYLEGETEOLFILLED, static_cast<unsigned long>(e.StyleOf(hl.commentAttri))),
+      1L);
+
+  GoTo(e, 8, 2);
+  QTest::keyClicks(&e, "*/");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "type closer");
+
+  QTest::keyClick(&e, Qt::Key_Return);
+  QTest::keyClicks(&e, "new {");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "enter");
+
+  QApplication::clipboard()->setText("pasted /* one\ntwo\nthree */ { four\n");
+  GoTo(e, 1, 3);
+  e.paste();
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "paste");
+
+  // Deleting lines, then joining two lines.
+  GoTo(e, 2, 0);
+  e.SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+  e.SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "delete lines");
+
+  GoTo(e, 4, 0);
+  QTest::keyClick(&e, Qt::Key_End);
+  QTest::keyClick(&e, Qt::Key_Delete);
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "join");
+
+  GoTo(e, 6, 0);
+  QTest::keyClick(&e, Qt::Key_Backspace);
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "backspace join");
+
+  // Selection replaced by typing across several lines.
+  e.setSelection(2, 3, 9, 1);
+  QTest::keyClicks(&e, "/");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "replace selection");
+
+  for (int i = 0; i < 6; ++i) {
+    e.undo();
+    Paint(e);
+    ExpectMatchesFreshScan<BlockHighlighter>(e, "undo");
+  }
+  for (int i = 0; i < 4; ++i) {
+    e.redo();
+    Paint(e);
+    ExpectMatchesFreshScan<BlockHighlighter>(e, "redo");
+  }
+  // CR LF pairs joined and split.
+  e.SetBytes("a {\r\nb /*\r\nc\r\nd */\r\ne }\r\n");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "crlf load");
+  e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 4, 1L);  // the LF of the first CR LF
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "lone cr");
+  e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 4, "\n");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "cr lf again");
+  e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 4, "x");
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "split cr lf");
+}
+
+void EditorControlTest::RandomEditsKeepStatesInStep() {
+  EditorControl e;
+  e.resize(400, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  BlockHighlighter hl;
+  e.SetBytes("a { b\n/* c\nd */ e }\n{\n}\nf\n");
+  e.SetHighlighter(&hl);
+  std::mt19937 rng(7);
+  const char* pieces[] = {"/*", "*/", "{", "}", "\n", "x", " ", "\r\n", "word\n/*\n"};
+  for (int step = 0; step < 200; ++step) {
+    const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const unsigned long pos = length > 0 ? rng() % static_cast<unsigned long>(length + 1) : 0;
+    switch (rng() % 4) {
+      case 0:
+      case 1: e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos, pieces[rng() % std::size(pieces)]); break;
+      case 2:
+        if (length > 0)
+          e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, pos,
+                          static_cast<long>(std::min<unsigned long>(rng() % 6, length - pos)));
+        break;
+      case 3: e.undo(); break;
+    }
+    if (step % 10 == 0) Paint(e);
+  }
+  Paint(e);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "random edits");
+}
+
+void EditorControlTest::IniHighlighterStylesOnScreen() {
+  EditorControl e;
+  e.resize(500, 400);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  IniHighlighter hl;
+  e.SetBytes("; comment\n[Section]\nKey=value\nString=\"Arial\"\nNumber=123456\n\xC3\xA4=\xE2\x82\xAC\n");
+  e.SetHighlighter(&hl);
+  Paint(e);
+  ExpectMatchesFreshScan<IniHighlighter>(e, "ini");
+  QVERIFY(e.StyleOf(hl.KeyAttri()) != 0);
+  const long keyPos = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2UL);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(keyPos)),
+           static_cast<long>(e.StyleOf(hl.KeyAttri())));
+  GoTo(e, 2, 3);
+  QTest::keyClicks(&e, "\"x");
+  Paint(e);
+  ExpectMatchesFreshScan<IniHighlighter>(e, "ini edit");
+  // Detaching leaves plain text.
+  e.SetHighlighter(nullptr);
+  Paint(e);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(keyPos)), 0L);
+}
+
+void EditorControlTest::AttributeChangeRestylesWithoutRescan() {
+  EditorControl e;
+  e.resize(400, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  BlockHighlighter hl;
+  e.SetBytes("alpha { beta }\n/* gamma */\n");
+  e.SetHighlighter(&hl);
+  Paint(e);
+  const int scans = hl.scans;
+  const int style = e.StyleOf(hl.keyAttri);
+  hl.keyAttri->SetForeground(clTeal);
+  hl.keyAttri->SetBackground(clYellow);
+  Paint(e);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, static_cast<unsigned long>(style)),
+           static_cast<long>(clTeal));
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, static_cast<unsigned long>(style)),
+           static_cast<long>(clYellow));
+  hl.keyAttri->SetStyle({fsItalic, fsUnderline});
+  Paint(e);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, static_cast<unsigned long>(style)), 0L);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, static_cast<unsigned long>(style)), 1L);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETUNDERLINE, static_cast<unsigned long>(style)), 1L);
+  QCOMPARE(hl.scans, scans);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "after colour change");
+  // Frames and strike-out are indicators over the attribute's tokens.
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, 0UL), 0L);
+  hl.keyAttri->SetFrameColor(clRed);
+  hl.keyAttri->SetStyle({fsStrikeOut});
+  Paint(e);
+  const long on = e.SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, 0UL);
+  QCOMPARE(on & 0xFF00, 0x300L);  // the frame and the strike-out indicators
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, 5UL), 0L);  // the blank after "alpha"
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, 8UL), static_cast<long>(QsciScintillaBase::INDIC_BOX));
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, 9UL),
+           static_cast<long>(QsciScintillaBase::INDIC_STRIKE));
+  hl.keyAttri->SetFrameColor(clNone);
+  hl.keyAttri->SetStyle({});
+  Paint(e);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, 0UL), 0L);
+  // clNone falls back to the control's default colours.
+  hl.keyAttri->SetForeground(clNone);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, static_cast<unsigned long>(style)),
+           e.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE,
+                           static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)));
+}
+
+// A highlighter whose option changes tokenisation announces it; the control scans again.
+class ModeHighlighter : public BlockHighlighter {
+ public:
+  void SetPlain(bool plain) {
+    plain_ = plain;
+    SetRescanOnChange();
+    NotifyHighlightChanged();
+  }
+  HighlighterAttributes* TokenAttribute() const override {
+    return plain_ ? nullptr : BlockHighlighter::TokenAttribute();
+  }
+  LineState SaveLineState() override { return plain_ ? StateFromInt(42) : BlockHighlighter::SaveLineState(); }
+
+ private:
+  bool plain_ = false;
+};
+
+void EditorControlTest::RescanOnChangeRescansEverything() {
+  EditorControl e;
+  e.resize(400, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  ModeHighlighter hl;
+  e.SetBytes("alpha\nbeta\n");
+  e.SetHighlighter(&hl);
+  Paint(e);
+  QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0UL) != 0);
+  const int scans = hl.scans;
+  hl.SetPlain(true);
+  Paint(e);
+  QVERIFY(hl.scans > scans);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0UL), 0L);
+  hl.SetCurrentText(&e);
+  QCOMPARE(hl.CurrentRanges()->Slot(0), StateFromInt(42));
+}
+
+void EditorControlTest::ChangeMarksTurnSavedOnSave() {
+  QTemporaryDir dir;
+  EditorControl e;
+  e.resize(400, 300);
+  e.show();
+  e.SetBytes("one\ntwo\nthree\nfour\n");
+  QCOMPARE(e.ChangeMark(1), 0);
+  QVERIFY(!e.Modified());
+  GoTo(e, 1, 3);
+  QTest::keyClicks(&e, "!");
+  QTest::keyClick(&e, Qt::Key_Return);
+  QTest::keyClicks(&e, "new");
+  e.Settle();
+  QVERIFY(e.Modified());
+  QCOMPARE(e.ChangeMark(0), 0);
+  QCOMPARE(e.ChangeMark(1), 1);
+  QCOMPARE(e.ChangeMark(2), 1);
+  QCOMPARE(e.ChangeMark(3), 0);
+  const auto markers = [&](int line) {
+    return e.SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) & 3;
+  };
+  QCOMPARE(markers(1), 1L << EditorControl::kModifiedMarker);
+  QCOMPARE(markers(3), 0L);
+  QVERIFY(e.SaveToFile(dir.filePath("a.txt")));
+  e.SetModified(false);
+  e.MarkSaved();
+  QVERIFY(!e.Modified());
+  QCOMPARE(e.ChangeMark(1), 2);
+  QCOMPARE(markers(1), 1L << EditorControl::kSavedMarker);
+  QCOMPARE(markers(2), 1L << EditorControl::kSavedMarker);
+  // Joining a saved line with an unchanged one marks the joined line modified, nothing else.
+  GoTo(e, 2, 3);
+  QTest::keyClick(&e, Qt::Key_Delete);
+  e.Settle();
+  QCOMPARE(e.ChangeMark(2), 1);
+  QCOMPARE(markers(2), 1L << EditorControl::kModifiedMarker);
+  QCOMPARE(markers(3), 0L);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 4UL) & 3, 0L);
+}
+
+void EditorControlTest::FoldHidesExactlyTheFoldedLines() {
+  EditorControl e;
+  e.resize(400, 400);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  BlockHighlighter hl;
+  // 0 a {   1 b   2 } else {   3 c   4 }   5 d {   6 { e   7 }   8 }   9 z
+  e.SetBytes("a {\nb\n} else {\nc\n}\nd {\n{ e\n}\n}\nz\n");
+  e.SetHighlighter(&hl);
+  Paint(e);
+  const auto visible = [&](int line) {
+    return e.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)) != 0;
+  };
+  const auto level = [&](int line) {
+    return e.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+  };
+  QVERIFY(level(0) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
+  QVERIFY(level(2) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
+  QVERIFY(!(level(1) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG));
+
+  struct Case {
+    int header;
+    int firstHidden, lastHidden;
+  };
+  // «} else {» heads its own fold, so the fold of line 0 hides only line 1; a plain closer stays
+  // inside the fold above it.
+  for (Case c : {Case{0, 1, 1}, Case{2, 3, 4}, Case{5, 6, 8}, Case{6, 7, 7}}) {
+    emit e.marginClicked(EditorControl::kFoldMargin, c.header, Qt::NoModifier);
+    for (int line = 0; line < e.LineCount(); ++line) {
+      const bool hidden = line >= c.firstHidden && line <= c.lastHidden;
+      if (visible(line) == hidden) QFAIL(qPrintable(QStringLiteral("fold at %1: line %2").arg(c.header).arg(line)));
+    }
+    emit e.marginClicked(EditorControl::kFoldMargin, c.header, Qt::NoModifier);
+    for (int line = 0; line < e.LineCount(); ++line) QVERIFY(visible(line));
+  }
+}
+
+void EditorControlTest::DividerFollowsTheHighlighter() {
+  EditorControl e;
+  e.resize(400, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  BlockHighlighter hl;
+  e.SetBytes("a {\nb { }\n}\nc\n");
+  e.SetHighlighter(&hl);
+  Paint(e);
+  const auto divider = [&](int line) {
+    return (e.SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) &
+            (0xFF << EditorControl::kFirstDividerMarker)) != 0;
+  };
+  QVERIFY(!divider(0));
+  QVERIFY(!divider(1));  // closes an inner block only
+  QVERIFY(divider(2));
+  QVERIFY(!divider(3));
+  GoTo(e, 2, 0);
+  QTest::keyClick(&e, Qt::Key_Delete);
+  Paint(e);
+  QVERIFY(!divider(2));
+}
+
+void EditorControlTest::NulByteRestIsPlain() {
+  EditorControl e;
+  e.resize(400, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  BlockHighlighter hl;
+  const std::string text("ab {\0cd ef\nx\n", 13);
+  e.SetBytes(text);
+  QCOMPARE(e.Bytes(), text);
+  e.SetHighlighter(&hl);
+  Paint(e);
+  QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0UL) != 0);
+  for (unsigned long pos = 5; pos < 10; ++pos) QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos), 0L);
+  ExpectMatchesFreshScan<BlockHighlighter>(e, "nul");
+}
+
+void EditorControlTest::LoadAndSaveKeepBytes() {
+  QTemporaryDir dir;
+  const std::vector<std::string> cases = {"",
+                                          "no line end",
+                                          "lf\nlines\n",
+                                          "crlf\r\nlines\r\n",
+                                          "cr\rlines\r",
+                                          std::string("nul\0byte\n", 9),
+                                          "latin \xE4\xF6\n",
+                                          "last line open\nx"};
+  for (const std::string& bytes : cases) {
+    const QString path = dir.filePath("f.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    f.close();
+    EditorControl e;
+    QVERIFY(e.LoadFromFile(path));
+    QCOMPARE(e.Bytes(), bytes);
+    QVERIFY(!e.Modified());
+    QVERIFY(e.SaveToFile(dir.filePath("g.txt")));
+    QFile g(dir.filePath("g.txt"));
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    QCOMPARE(g.readAll().toStdString(), bytes);
+  }
+  // A file read in pieces, with its first CR LF split between two pieces.
+  {
+    const std::string bytes = std::string((4 << 20) - 1, 'a') + "\r\nb\r\n";
+    const QString path = dir.filePath("big.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    f.close();
+    EditorControl e;
+    QVERIFY(e.LoadFromFile(path));
+    QVERIFY(e.Bytes() == bytes);
+    QCOMPARE(e.LineCount(), 3);
+    QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE), static_cast<long>(QsciScintillaBase::SC_EOL_CRLF));
+  }
+  // A new line typed in a CR LF file gets CR LF.
+  EditorControl e;
+  e.SetBytes("a\r\nb\r\n");
+  e.setCursorPosition(0, 1);
+  QTest::keyClick(&e, Qt::Key_Return);
+  QCOMPARE(e.Bytes(), std::string("a\r\n\r\nb\r\n"));
+  // The list operations.
+  e.ClearLines();
+  QVERIFY(e.IsEmpty());
+  e.AddLine("first");
+  e.AddLine("second");
+  QCOMPARE(e.LineCount(), 2);
+  QCOMPARE(std::string(e.Line(1)), std::string("second"));
+}
+
+void EditorControlTest::LoadFailureKeepsText() {
+  EditorControl e;
+  e.SetBytes("keep me\n");
+  QString error;
+  QVERIFY(!e.LoadFromFile("/nonexistent/dir/file.txt", &error));
+  QVERIFY(!error.isEmpty());
+  QCOMPARE(e.Bytes(), std::string("keep me\n"));
+  QVERIFY(!e.SaveToFile("/nonexistent/dir/file.txt", &error));
+  QVERIFY(!error.isEmpty());
+}
+
+void EditorControlTest::ChangedSignalFollowsEdits() {
+  EditorControl e;
+  e.SetBytes("x\n");
+  QSignalSpy spy(&e, &EditorControl::changed);
+  QTest::keyClicks(&e, "abc");
+  QTRY_VERIFY(spy.count() >= 1);
+  const int before = spy.count();
+  e.undo();
+  QTRY_VERIFY(spy.count() > before);
+}
+
+void EditorControlTest::LargeFileStylesOnlyTheScreen() {
+  EditorControl e;
+  e.resize(500, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  IniHighlighter hl;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "key" + std::to_string(i) + "=value ; note\n";
+  e.SetBytes(text);
+  e.SetHighlighter(&hl);
+  Paint(e);
+  // The screen is styled; far below it nothing is.
+  QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0UL) != 0);
+  const long far = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 150000UL);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(far)), 0L);
+  // A jump there styles the new screen.
+  e.SendScintilla(QsciScintillaBase::SCI_GOTOLINE, 150000UL);
+  Paint(e);
+  QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(far)) != 0);
+  GoTo(e, 150001, 0);
+  QTest::keyClicks(&e, "[s]");
+  Paint(e);
+  ExpectMatchesFreshScan<IniHighlighter>(e, "large file");
+}
+
+QTEST_MAIN(EditorControlTest)
+#include "editor_control_test.moc"

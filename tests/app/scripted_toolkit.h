@@ -1,0 +1,77 @@
+// A toolkit that answers from a script and records what the window asked, so every dialog path
+// can be tested without a person.
+#pragma once
+
+#include <QStringList>
+#include <deque>
+
+#include "app/toolkit.h"
+
+namespace ostrel::test {
+
+class ScriptedToolkit : public Toolkit {
+ public:
+  std::deque<Answer> answers;     // for Question, in order; an unscripted question answers No
+  std::deque<QString> openPaths;  // for OpenDialog; empty string = Cancel
+  std::deque<QString> savePaths;  // for SaveDialog; empty string = Cancel
+  std::optional<QFont> font;      // for FontDialog; none = Cancel
+  bool printOk = false;
+  bool clipboardHasText = true;
+  QSize screen{1000, 800};
+  QString programPath = QStringLiteral("/opt/ostrel/bin/ostrel");
+  QString firstArgument;
+  QStringList log;  // "kind|caption|text" for each box and dialog
+  QStringList started;
+
+  Answer Question(QWidget*, const QString& text, const QString& caption) override {
+    log << QStringLiteral("question|%1|%2").arg(caption, text);
+    if (answers.empty()) {
+      log << QStringLiteral("unscripted question");
+      return Answer::No;
+    }
+    Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void Information(QWidget*, const QString& text, const QString& caption) override {
+    log << QStringLiteral("information|%1|%2").arg(caption, text);
+  }
+  void PlainMessage(QWidget*, const QString& text) override { log << QStringLiteral("message||%1").arg(text); }
+  void ErrorMessage(QWidget*, const QString& text) override { log << QStringLiteral("error||%1").arg(text); }
+  QString OpenDialog(QWidget*, const QString& title, const QString& folder, const QString& filter) override {
+    log << QStringLiteral("open|%1|%2").arg(title, folder);
+    lastFilter = filter;
+    if (openPaths.empty()) return {};
+    QString p = openPaths.front();
+    openPaths.pop_front();
+    return p;
+  }
+  QString SaveDialog(QWidget*, const QString& filter, const QString& defaultExtension, const QString&) override {
+    log << QStringLiteral("save|%1|").arg(defaultExtension);
+    lastFilter = filter;
+    if (savePaths.empty()) return {};
+    QString p = savePaths.front();
+    savePaths.pop_front();
+    return p;
+  }
+  std::optional<QFont> FontDialog(QWidget*, const QFont&) override {
+    log << QStringLiteral("font||");
+    return font;
+  }
+  bool PrintDialog(QWidget*, QPrinter&) override {
+    log << QStringLiteral("print||");
+    return printOk;
+  }
+  bool ClipboardHasText() override { return clipboardHasText; }
+  bool StartProcess(const QString& program, const QStringList& arguments, const QString&) override {
+    started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    return true;
+  }
+  QSize ScreenSize() override { return screen; }
+  QString ProgramPath() override { return programPath; }
+  QString FirstArgument() override { return firstArgument; }
+
+  QString lastFilter;
+};
+
+}  // namespace ostrel::test

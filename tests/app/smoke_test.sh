@@ -1,0 +1,61 @@
+#!/bin/bash
+# Starts the real program on a private Xvfb display, checks the window title, takes a screenshot,
+# and closes the window through Esc and Yes. Usage: smoke_test.sh PROGRAM OUTPUT_DIR
+set -u
+program=$1
+out=${2:-.}
+mkdir -p "$out"
+
+display=""
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display number"; exit 1; }
+
+xvfb_pid=""
+app_pid=""
+home=$(mktemp -d)
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
+
+HOME=$home QT_QPA_PLATFORM=xcb "$program" &
+app_pid=$!
+
+title="unknown.txt - Ostrel v0.2.6 by Wexdrol"
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title//./\\.}\$" | head -1)
+[ -n "$wid" ] || { echo "no window titled '$title'"; exit 1; }
+[ "$(xdotool getwindowname "$wid")" = "$title" ] || { echo "wrong title: $(xdotool getwindowname "$wid")"; exit 1; }
+sleep 0.5
+
+xwd -root -silent -display "$display" | convert xwd:- png:"$out/smoke_window.png" || { echo "no screenshot"; exit 1; }
+[ -s "$out/smoke_window.png" ] || { echo "empty screenshot"; exit 1; }
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool key Escape
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Oops!$' | head -1)
+[ -n "$box" ] || { echo "Esc did not ask 'Do you really want to exit?'"; exit 1; }
+sleep 0.5
+xwd -root -silent -display "$display" | convert xwd:- png:"$out/smoke_question.png"
+# Yes is the default button.
+xdotool key Return
+
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then echo "window still open after Yes"; exit 1; fi
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "program ended with status $status"; exit 1; }
+echo "smoke test passed"
