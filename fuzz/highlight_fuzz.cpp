@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   hl->SetCurrentText(&text);
   hl->ScanInvalidLines();
   Check(*hl, text, *language);
+  if (std::string why = ostrel::test::CheckWalkEndsInStoredStates(*hl, text); !why.empty()) Breach(why);
 
   Ops ops(edits);
   int rounds = 0;

@@ -68,6 +68,18 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
   return {};
 }
 
+std::string CheckWalkEndsInStoredStates(CustomHighlighter& hl, TextBuffer& text) {
+  const auto stored = StoredStates(hl, text);
+  for (int i = 0; i < text.LineCount(); ++i) {
+    hl.StartAtLine(i);
+    while (!hl.AtLineEnd()) hl.NextToken();
+    if (hl.SaveLineState() != stored[static_cast<size_t>(i)]) {
+      return "line " + std::to_string(i) + " ends in another state when its tokens are walked than the scan stored";
+    }
+  }
+  return {};
+}
+
 // Fold highlighters: the levels of every line in every group, fold and nest levels, as the
 // editor's gutter reads them (they may hang on more than the stored range).
 std::vector<int> FoldLevels(CustomHighlighter& hl, TextBuffer& text) {

@@ -39,6 +39,10 @@ struct CoverageOptions {
 // TokenText equal to the span.
 [[nodiscard]] std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOptions& options = {});
 
+// Walking every token of each line (as painting does) ends the line in the state the scan stored
+// for it. Catches a scanner whose fast path while skipping to the line end differs from its tokens.
+[[nodiscard]] std::string CheckWalkEndsInStoredStates(CustomHighlighter& hl, TextBuffer& text);
+
 // After edits and a re-scan of `edited`, its stored states and tokens equal a fresh full scan of
 // the same lines. Leaves `edited` as the current text.
 [[nodiscard]] std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited);

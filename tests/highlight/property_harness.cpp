@@ -167,6 +167,8 @@ void CheckHighlighterProperties(const HighlighterFactory& factory, const std::ve
       ASSERT_EQ(why, "") << "line " << i << ": «" << text.Line(i) << "»";
     }
 
+    ASSERT_EQ(CheckWalkEndsInStoredStates(*hl, text), "");
+
     // (c) line ends
     {
       std::string lf, crlf, cr;
