@@ -119,15 +119,24 @@ struct KeywordSlots {
 };
 
 constexpr KeywordSlots kKeywordSlots = [] {
+  // A counting sort by hash, so that compilers with a tight constexpr step budget manage it too.
+  std::array<int, kKeywordCount> hash{};
+  std::array<int, kSlots + 1> count{};
+  for (int i = 0; i < kKeywordCount; ++i) {
+    hash[i] = HashOf(kKeywords[i]);
+    if (hash[i] < kSlots) ++count[hash[i] + 1];
+  }
   KeywordSlots s{};
   int n = 0;
-  for (int h = 0; h < kSlots; ++h) {
+  for (int h = 0; h <= kSlots; ++h) {
+    n += count[h];
     s.start[h] = static_cast<std::uint8_t>(n);
-    for (int i = 0; i < kKeywordCount; ++i) {
-      if (HashOf(kKeywords[i]) == h) s.words[n++] = static_cast<std::uint8_t>(i);
-    }
   }
-  s.start[kSlots] = static_cast<std::uint8_t>(n);
+  std::array<int, kSlots + 1> next{};
+  for (int h = 0; h <= kSlots; ++h) next[h] = s.start[h];
+  for (int i = 0; i < kKeywordCount; ++i) {
+    if (hash[i] < kSlots) s.words[next[hash[i]]++] = static_cast<std::uint8_t>(i);
+  }
   return s;
 }();
 static_assert(kKeywordSlots.start[kSlots] == kKeywordCount, "every keyword hashes into the table");

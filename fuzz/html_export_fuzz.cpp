@@ -1,0 +1,60 @@
+// Fuzzes the HTML exporter: any text, any highlighter, any range and options must export without
+// a crash, a hang or a read out of bounds, and a range covering the whole text must give the same
+// bytes as the whole-text export.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/html_exporter.h"
+#include "highlight/lang/registry.h"
+#include "highlight/text_lines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 4 || size > 32 * 1024) return 0;
+  static std::vector<const ostrel::Language*> languages = [] {
+    std::vector<const ostrel::Language*> all;
+    for (const auto& l : ostrel::Languages()) {
+      if (l.create != nullptr) all.push_back(&l);
+    }
+    return all;
+  }();
+  const std::uint8_t languageByte = data[0], optionBits = data[1], a = data[2], b = data[3];
+  std::string_view body(reinterpret_cast<const char*>(data) + 4, size - 4);
+
+  std::unique_ptr<ostrel::CustomHighlighter> hl;
+  if (!languages.empty() && languageByte % (languages.size() + 1) != 0) {
+    hl = languages[languageByte % (languages.size() + 1) - 1]->create();
+  }
+  ostrel::TextLines text(ostrel::TextLines::SplitLines(body));
+
+  ostrel::HtmlExporter exporter;
+  ostrel::ApplyWindowExportSettings(exporter);
+  ostrel::ExportHtmlOptions options;
+  for (int bit = 0; bit < 4; ++bit) {
+    if (optionBits & (1 << bit)) options.Include(static_cast<ostrel::ExportHtmlOption>(bit));
+  }
+  exporter.SetOptions(options);
+  exporter.SetUseBackground((optionBits & 0x10) != 0);
+  exporter.SetForFileOutput((optionBits & 0x20) != 0);
+  exporter.SetHighlighter(hl.get());
+
+  const auto whole = exporter.ExportWholeText(&text);
+  const std::string wholeBytes = exporter.Buffer();
+
+  // An arbitrary range, inside or outside the text.
+  const int n = text.LineCount();
+  exporter.ExportLineRange(&text, {1 + a % 40, 1 + a / 40 % (n + 2)}, {1 + b % 40, 1 + b / 40 % (n + 2)});
+
+  if (n > 0) {
+    const int lastLength = static_cast<int>(text.Line(n - 1).size());
+    const auto range = exporter.ExportLineRange(&text, {1, 1}, {lastLength + 1, n});
+    if (range != whole || (whole == ostrel::ExportResult::Exported && exporter.Buffer() != wholeBytes)) {
+      std::fprintf(stderr, "a range over the whole text exports differently from the whole text\n");
+      std::abort();
+    }
+  }
+  return 0;
+}
