@@ -1,6 +1,7 @@
-// The editor control on a 1,000,000-line INI file, offscreen: load to the first styled screen, a
-// keystroke at line 500,000 until restyled, a caret move there, a jump to the middle, and peak
-// memory. Prints the figures; it never fails.
+// The editor control on a 1,000,000-line INI file (or, with the argument "pas", a Pascal unit with
+// folds, dividers and keyword-pair markup), offscreen: load to the first styled screen, a keystroke
+// at line 500,000 until restyled, a caret move there, a jump to the middle, and peak memory.
+// Prints the figures; it never fails.  Usage: ostrel-window-bench [LINES] [ini|pas]
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -9,11 +10,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/editor_control.h"
 #include "highlight/lang/ini.h"
+#include "highlight/lang/registry.h"
 
 namespace {
 
@@ -63,15 +66,28 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
+  const bool pascal = argc > 2 && std::string(argv[2]) == "pas";
+
   QTemporaryDir dir;
-  const QString path = dir.filePath("big.ini");
+  const QString path = dir.filePath(pascal ? "big.pas" : "big.ini");
   {
     std::ofstream out(path.toStdString(), std::ios::binary);
-    for (int i = 0; i < lines; ++i) {
-      if (i % 50 == 0)
-        out << "[section" << i << "]\n";
-      else
-        out << "key" << i << "=value " << i * 7 << " \"text\" ; note\n";
+    if (pascal) {
+      // Routines of 10 lines: a divider after each, nested begin/end and case blocks to fold.
+      out << "unit Big;\ninterface\nimplementation\n";
+      for (int i = 3; i + 10 <= lines; i += 10) {
+        out << "procedure P" << i << "(A: Integer);\nvar X: Integer;\nbegin\n  if A > " << i
+            << " then\n  begin\n    X := A * 7; { note }\n  end else begin\n    case A of 1: X := 0; end;\n"
+               "  end;\nend;\n";
+      }
+      out << "end.\n";
+    } else {
+      for (int i = 0; i < lines; ++i) {
+        if (i % 50 == 0)
+          out << "[section" << i << "]\n";
+        else
+          out << "key" << i << "=value " << i * 7 << " \"text\" ; note\n";
+      }
     }
   }
   const long fileBytes = static_cast<long>(QFileInfo(path).size());
@@ -80,7 +96,9 @@ int main(int argc, char* argv[]) {
   e.resize(900, 700);
   e.show();
   QCoreApplication::processEvents();
-  ostrel::IniHighlighter hl;
+  std::unique_ptr<ostrel::CustomHighlighter> owned =
+      pascal ? ostrel::FindLanguage("pas")->create() : std::make_unique<ostrel::IniHighlighter>();
+  ostrel::CustomHighlighter& hl = *owned;
   e.SetHighlighter(&hl);
 
   const double c0 = CpuMs();
@@ -124,6 +142,18 @@ int main(int argc, char* argv[]) {
     Key(&e, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up);
     moves.push_back(Ms(m0, Clock::now()));
   }
+  // The keyword-pair markup that follows a caret move, with the caret on a routine's "begin".
+  std::vector<double> markups;
+  const int beginLine = pascal ? middle - middle % 10 + 5 : middle;
+  for (int i = 0; i < 21; ++i) {
+    e.setCursorPosition(beginLine, 1 + i % 3);
+    const auto p0 = Clock::now();
+    e.UpdatePairMarkup();
+    markups.push_back(Ms(p0, Clock::now()));
+  }
+  const bool marked = e.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, ostrel::EditorControl::kPairIndicator,
+                                      e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                      static_cast<unsigned long>(beginLine))) != 0;
   const long rss = PeakRssKb();
 
   std::printf("lines %d, file %.1f MB\n", e.LineCount(), fileBytes / 1e6);
@@ -136,9 +166,13 @@ int main(int argc, char* argv[]) {
               jumpStyled ? "yes" : "NO");
   std::printf("keystroke at line %d until restyled and painted: median %.2f ms, max %.2f ms\n", middle, Median(keys),
               *std::max_element(keys.begin(), keys.end()));
-  std::printf("  (CPU time of a keystroke: median %.2f ms)\n", Median(keysCpu));
+  std::printf(
+      "  (CPU time of a keystroke: median %.2f ms; the first keystroke %.2f ms, the slowest later one %.2f ms)\n",
+      Median(keysCpu), keys.front(), *std::max_element(keys.begin() + 1, keys.end()));
   std::printf("caret move there: median %.3f ms, max %.3f ms\n", Median(moves),
               *std::max_element(moves.begin(), moves.end()));
+  std::printf("keyword-pair markup after a caret move: median %.3f ms, max %.3f ms (marked: %s)\n", Median(markups),
+              *std::max_element(markups.begin(), markups.end()), marked ? "yes" : "no");
   std::printf("peak RSS: %.1f MB (target under %.1f MB)\n", rss / 1024.0, (4.0 * fileBytes + 60e6) / 1048576.0);
   e.SetHighlighter(nullptr);
   return 0;

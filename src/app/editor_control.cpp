@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/fold_levels.h"
+#include "highlight/fold_highlighter.h"
 #include "highlight/token_walk.h"
 
 namespace ostrel {
@@ -127,6 +128,15 @@ EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
   settleTimer_->setInterval(0);
   connect(settleTimer_.get(), &QTimer::timeout, this, [this] { Settle(); });
 
+  // Caret moves arrive while Scintilla paints; the markup follows once it is done.
+  pairTimer_ = std::make_unique<QTimer>();
+  pairTimer_->setSingleShot(true);
+  pairTimer_->setInterval(0);
+  connect(pairTimer_.get(), &QTimer::timeout, this, [this] { UpdatePairMarkup(); });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    if ((updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) != 0 && !pairTimer_->isActive()) pairTimer_->start();
+  });
+
   SetStorage(&kTagKey, std::make_unique<TagStorage>());
   SetStorage(&kMarkKey, std::make_unique<MarkStorage>());
 
@@ -185,6 +195,12 @@ void EditorControl::Configure() {
     f = fixed;
   }
   font_ = f;
+
+  Send(SCI_INDICSETSTYLE, kPairIndicator, INDIC_STRAIGHTBOX);
+  Send(SCI_INDICSETFORE, kPairIndicator, ToScintillaColor(QColor(0x80, 0x80, 0x80)));
+  Send(SCI_INDICSETALPHA, kPairIndicator, 60);
+  Send(SCI_INDICSETOUTLINEALPHA, kPairIndicator, 160);
+  Send(SCI_INDICSETUNDER, kPairIndicator, 1);
 
   // Change marks: modified and saved lines.
   Send(SCI_MARKERDEFINE, kModifiedMarker, SC_MARK_FULLRECT);
@@ -269,17 +285,14 @@ void EditorControl::ApplyStyles() {
   indicators_.clear();
   if (highlighter_ == nullptr) return;
   int nextIndicator = kFirstFrameIndicator;
+  firstOverlayStyle_ = 0;
   for (int i = 0; i < highlighter_->AttributeCount(); ++i) {
     const HighlighterAttributes* a = highlighter_->AttributeAt(i);
     const int s = StyleForIndex(i);
     if (s > 255) break;
+    firstOverlayStyle_ = StyleForIndex(i + 1);
     styleOf_.emplace_back(a, s);
-    Send(SCI_STYLESETFORE, s, ToScintillaColor(PaletteColor(pal, a->Foreground(), fore)));
-    Send(SCI_STYLESETBACK, s, ToScintillaColor(PaletteColor(pal, a->Background(), back)));
-    Send(SCI_STYLESETBOLD, s, a->Style().Has(fsBold) || font_.bold());
-    Send(SCI_STYLESETITALIC, s, a->Style().Has(fsItalic) || font_.italic());
-    Send(SCI_STYLESETUNDERLINE, s, a->Style().Has(fsUnderline));
-    Send(SCI_STYLESETEOLFILLED, s, 1);
+    DefineStyle(s, a->Foreground(), a->Background(), a->Style());
     // Scintilla has no strike-out style and no frames: both are indicators over the token.
     if (HasFrame(*a) && nextIndicator <= kLastFrameIndicator) {
       Send(SCI_INDICSETSTYLE, nextIndicator, FrameIndicatorStyle(*a));
@@ -294,6 +307,39 @@ void EditorControl::ApplyStyles() {
     }
   }
   std::sort(styleOf_.begin(), styleOf_.end());
+  // Overlaid looks already on screen keep their numbers.
+  for (const OverlayLook& look : overlays_) {
+    DefineStyle(look.number, look.foreground, look.background, FontStyles::FromBits(look.style));
+  }
+}
+
+void EditorControl::DefineStyle(int s, Color foreground, Color background, FontStyles style) {
+  const QPalette pal = palette();
+  const QColor fore = pal.color(QPalette::Text), back = pal.color(QPalette::Base);
+  Send(SCI_STYLESETFORE, s, ToScintillaColor(PaletteColor(pal, foreground, fore)));
+  Send(SCI_STYLESETBACK, s, ToScintillaColor(PaletteColor(pal, background, back)));
+  Send(SCI_STYLESETBOLD, s, style.Has(fsBold) || font_.bold());
+  Send(SCI_STYLESETITALIC, s, style.Has(fsItalic) || font_.italic());
+  Send(SCI_STYLESETUNDERLINE, s, style.Has(fsUnderline));
+  Send(SCI_STYLESETEOLFILLED, s, 1);
+}
+
+int EditorControl::TokenStyle(const HighlighterAttributes* attribute) {
+  if (attribute == nullptr) return 0;
+  auto it = std::lower_bound(styleOf_.begin(), styleOf_.end(), std::make_pair(attribute, 0));
+  if (it != styleOf_.end() && it->first == attribute) return it->second;
+  const Color fg = attribute->Foreground(), bg = attribute->Background();
+  const std::uint8_t st = attribute->Style().Bits();
+  for (const OverlayLook& look : overlays_) {
+    if (look.foreground == fg && look.background == bg && look.style == st) return look.number;
+  }
+  if (firstOverlayStyle_ <= 0) return 0;
+  int number = overlays_.empty() ? firstOverlayStyle_ : overlays_.back().number + 1;
+  if (number >= kFirstPredefinedStyle && number < kFirstPredefinedStyle + 8) number = kFirstPredefinedStyle + 8;
+  if (number > 255) return 0;  // more looks than styles: the rest shows plain
+  overlays_.push_back({fg, bg, st, number});
+  DefineStyle(number, fg, bg, attribute->Style());
+  return number;
 }
 
 int EditorControl::StyleOf(const HighlighterAttributes* attribute) const {
@@ -544,6 +590,7 @@ void EditorControl::SetHighlighter(CustomHighlighter* highlighter) {
     highlighter_->DetachFromText(*this);
   }
   highlighter_ = highlighter;
+  overlays_.clear();
   folds_ = FoldLevelsFor(highlighter);
   static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
   if (highlighter_ != nullptr) {
@@ -679,6 +726,9 @@ void EditorControl::StyleNeeded(int start, int end) {
     highlighter_->SetCurrentText(this);
     if (lo <= hi) StyleRange(lo, hi);
     if (folds_ != nullptr && lo <= hi) UpdateFoldLevels(lo, hi);
+    // Like fold levels, a divider depends on the lines around it too, so it is checked for every
+    // line asked for, not only those restyled.
+    for (int line = lo; line <= hi; ++line) UpdateDivider(line);
     // Everything before the first line still to style counts as styled for Scintilla.
     const LineStorage* tags = Storage(&kTagKey);
     const int last = std::max(hi, reqFirst - 1);
@@ -721,7 +771,6 @@ void EditorControl::StyleRange(int first, int last) {
   for (int line = a; line <= b; ++line) {
     const long offset = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) - p0;
     FillLineStyles(line, styles, static_cast<int>(offset), frames);
-    UpdateDivider(line);
     tags->SetSlot(line, StateFromInt(EntryTag(line)));
   }
   Send(SCI_STARTSTYLING, static_cast<unsigned long>(p0));
@@ -742,7 +791,7 @@ void EditorControl::FillLineStyles(int line, std::string& styles, int offset, st
   ForEachToken(*highlighter_, line, [&](const TokenInfo& t) {
     const int from = std::clamp(t.start, 0, lineLength);
     const int to = std::clamp(t.start + static_cast<int>(t.text.size()), from, lineLength);
-    const char style = static_cast<char>(StyleOf(t.attribute));
+    const char style = static_cast<char>(TokenStyle(t.attribute));
     std::fill(styles.begin() + offset + from, styles.begin() + offset + to, style);
     if (!indicators_.empty() && t.attribute != nullptr) {
       for (auto& [indicator, attribute] : indicators_) {
@@ -818,6 +867,104 @@ void EditorControl::OnMarginClicked(int margin, int line) {
   }
   UpdateFoldLevels(line, line);
   Send(SCI_TOGGLEFOLD, static_cast<unsigned long>(line));
+}
+
+// --- keyword-pair markup
+
+namespace {
+
+// Lines searched each way for a partner; a block longer than this shows no partner.
+constexpr int kPairSearchLines = 3000;
+
+bool IsOpener(const FoldNodeInfo& node) { return node.Actions.Has(FaOpensFold) || node.Actions.Has(FaPairOpener); }
+
+std::vector<FoldNodeInfo> MarkupNodes(CustomFoldHighlighter& folds, int line) {
+  std::vector<FoldNodeInfo> nodes;
+  const std::shared_ptr<FoldNodeInfoList> list = folds.FoldNodeList(line);
+  for (int i = 0;; ++i) {
+    FoldNodeInfo node = list->Item(i, {FaMarkup});
+    if (node.Actions.Has(FaNone)) break;
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+}  // namespace
+
+void EditorControl::UpdatePairMarkup() {
+  if (pairMarked_) {
+    Send(SCI_SETINDICATORCURRENT, kPairIndicator);
+    // Edits since may have moved the marks: clear them everywhere (cheap for a run-length set).
+    Send(SCI_INDICATORCLEARRANGE, 0, Send(SCI_GETLENGTH));
+    pairMarked_ = false;
+  }
+  auto* folds = dynamic_cast<CustomFoldHighlighter*>(highlighter_);
+  if (folds == nullptr) return;
+  try {
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const int n = LineCount();
+    const int column = static_cast<int>(caret - Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    ScanUpTo(std::min(n - 1, line + kPairSearchLines));
+    folds->SetCurrentText(this);
+    const std::vector<FoldNodeInfo> here = MarkupNodes(*folds, line);
+    const auto at = std::find_if(here.begin(), here.end(), [&](const FoldNodeInfo& node) {
+      return node.EndColumn > 0 && node.StartColumn <= column && column <= node.EndColumn;
+    });
+    if (at == here.end()) return;
+    const FoldNodeInfo node = *at;
+    const FoldFilter nest{node.Group, 1};
+    std::optional<FoldNodeInfo> partner;
+    if (IsOpener(node)) {
+      // The first closer after it that brings the nest level back to where the opener started.
+      const auto matches = [&](const FoldNodeInfo& c) {
+        return !IsOpener(c) && c.Group == node.Group && c.NestLevelBefore == node.NestLevelAfter;
+      };
+      for (auto it = at + 1; it != here.end() && !partner; ++it) {
+        if (matches(*it)) partner = *it;
+      }
+      for (int l = line + 1; !partner && l < n && l <= line + kPairSearchLines; ++l) {
+        // A line that never drops below the opener's level cannot hold its closer.
+        if (folds->FoldMinLevel(l, nest) >= node.NestLevelAfter) continue;
+        for (const FoldNodeInfo& c : MarkupNodes(*folds, l)) {
+          if (matches(c)) {
+            partner = c;
+            break;
+          }
+        }
+      }
+    } else {
+      // The last opener before it that raised the nest level to where the closer started.
+      const auto matches = [&](const FoldNodeInfo& o) {
+        return IsOpener(o) && o.Group == node.Group && o.NestLevelAfter == node.NestLevelBefore;
+      };
+      for (auto it = std::make_reverse_iterator(at); it != here.rend() && !partner; ++it) {
+        if (matches(*it)) partner = *it;
+      }
+      for (int l = line - 1; !partner && l >= 0 && l >= line - kPairSearchLines; --l) {
+        // A line that never drops below the closer's level cannot hold its opener.
+        if (folds->FoldMinLevel(l, nest) >= node.NestLevelBefore) continue;
+        const std::vector<FoldNodeInfo> nodes = MarkupNodes(*folds, l);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+          if (matches(*it)) {
+            partner = *it;
+            break;
+          }
+        }
+      }
+    }
+    if (!partner || partner->EndColumn <= 0 || partner->Actions.Has(FaLastLineClose)) return;
+    const auto mark = [&](const FoldNodeInfo& k) {
+      const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(k.Line)) + k.StartColumn;
+      Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), k.EndColumn - k.StartColumn);
+    };
+    Send(SCI_SETINDICATORCURRENT, kPairIndicator);
+    mark(node);
+    mark(*partner);
+    pairMarked_ = true;
+  } catch (const std::exception&) {
+    // No markup from a scanner that fails.
+  }
 }
 
 // --- view settings

@@ -30,6 +30,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // Change marks.
   enum Marker { kModifiedMarker = 0, kSavedMarker = 1, kFirstDividerMarker = 2, kLastDividerMarker = 9 };
   static constexpr int kModifiedColor = 59900;  // in the platform's colour encoding
+  // Marks the keyword under the caret and its partner (begin … end).
+  static constexpr int kPairIndicator = 7;
 
   explicit EditorControl(QWidget* parent = nullptr);
   ~EditorControl() override;
@@ -83,6 +85,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // Scintilla asks for styles between two byte positions.
   void StyleNeeded(int start, int end);
 
+  // Highlights the partner of the fold keyword under the caret (runs shortly after every caret
+  // move; callable at once for tests).
+  void UpdatePairMarkup();
+
  signals:
   // After every change of the text.
   void changed();
@@ -100,6 +106,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void IdleScan();
   void StyleRange(int first, int last);
   void FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames);
+  // The style of a token's attribute; one outside the highlighter's list (a modifier laid over an
+  // attribute) gets a style of its own per look.
+  int TokenStyle(const HighlighterAttributes* attribute);
+  void DefineStyle(int style, Color foreground, Color background, FontStyles fontStyle);
   [[nodiscard]] std::intptr_t EntryTag(int line) const;
   void UpdateFoldLevels(int first, int last);
   void UpdateDivider(int line);
@@ -121,6 +131,14 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   std::unique_ptr<FoldLevels> folds_;
   std::vector<std::pair<const HighlighterAttributes*, int>> styleOf_;  // sorted by pointer
   std::vector<std::pair<int, const HighlighterAttributes*>> indicators_;
+  // Looks of overlaid attributes (foreground, background, font style) and the style each was given.
+  struct OverlayLook {
+    Color foreground, background;
+    std::uint8_t style;
+    int number;
+  };
+  std::vector<OverlayLook> overlays_;
+  int firstOverlayStyle_ = 0;
   std::vector<Color> dividerColors_;  // colour of divider marker kFirstDividerMarker + i
   std::unique_ptr<QTimer> idle_;
 
@@ -135,6 +153,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   mutable Pending pending_;
   mutable bool changeUnreported_ = false;
   std::unique_ptr<QTimer> settleTimer_;
+  std::unique_ptr<QTimer> pairTimer_;
+  bool pairMarked_ = false;  // the pair indicator is on somewhere
   bool loading_ = false;
   int loadOldCount_ = 0;
   int loadEol_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "highlight/fold_highlighter.h"
 #include "highlight/highlighter.h"
 
 namespace ostrel {
@@ -18,11 +19,23 @@ class ForwardedFoldLevels : public FoldLevels {
   FoldLevels& target_;
 };
 
+// The gutter's view of the fold base: every group together, fold levels (not nest levels).
+class FoldBaseLevels : public FoldLevels {
+ public:
+  explicit FoldBaseLevels(CustomFoldHighlighter& highlighter) : highlighter_(highlighter) {}
+  int FoldEndLevel(int line) override { return highlighter_.FoldEndLevel(line, FoldFilter{0, 0}); }
+  int FoldMinLevel(int line) override { return highlighter_.FoldMinLevel(line, FoldFilter{0, 0}); }
+
+ private:
+  CustomFoldHighlighter& highlighter_;
+};
+
 }  // namespace
 
 std::unique_ptr<FoldLevels> FoldLevelsFor(CustomHighlighter* highlighter) {
   if (auto* direct = dynamic_cast<FoldLevels*>(highlighter)) return std::make_unique<ForwardedFoldLevels>(*direct);
-  // The fold base (CustomFoldHighlighter) is adapted here once it is part of the core.
+  if (auto* folding = dynamic_cast<CustomFoldHighlighter*>(highlighter))
+    return std::make_unique<FoldBaseLevels>(*folding);
   return nullptr;
 }
 

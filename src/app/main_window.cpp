@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <Qsci/qsciprinter.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,6 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPalette>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
@@ -22,6 +26,7 @@
 
 #include "app/editor_control.h"
 #include "app/icons.h"
+#include "export/html_exporter.h"
 #include "highlight/highlighter.h"
 #include "highlight/lang/registry.h"
 
@@ -129,6 +134,19 @@ void MainWindow::CreateHighlighters() {
   for (const Language& language : Languages()) {
     if (language.create != nullptr) highlighters_[std::string(language.name)] = language.create();
   }
+  sExpHtml_ = std::make_unique<HtmlExporter>();
+  ApplyWindowExportSettings(*sExpHtml_);
+  sExpHtml_->SetSystemColorResolver([this](Color c) -> Color {
+    const QPalette pal = palette();
+    QColor q;
+    switch (c) {
+      case clWindow: q = pal.color(QPalette::Base); break;
+      case clWindowText: q = pal.color(QPalette::Text); break;
+      case clBtnFace: q = pal.color(QPalette::Button); break;
+      default: return LightThemeColor(c);
+    }
+    return static_cast<Color>(q.red() | (q.green() << 8) | (q.blue() << 16));
+  });
 }
 
 CustomHighlighter* MainWindow::OwnedHighlighter(const std::string& language) const {
@@ -632,9 +650,90 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- run, print, export: their commands come with the exporter and printing
 
-void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {}
-void MainWindow::mfPrintClick(QObject* /*sender*/) {}
-void MainWindow::meRunClick(QObject* /*sender*/) {}
+void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
+  const QString filter = QString::fromStdString(sExpHtml_->DefaultFilter()) + QStringLiteral("|All files (*.*)|*.*");
+  QString suggestion;
+  if (fileName_ != QLatin1String(kNoFileName)) {
+    suggestion = fileName_.left(fileName_.size() - ExtensionOf(fileName_).size()) + QStringLiteral(".html");
+  }
+  const QString path = toolkit_.SaveDialog(this, filter, QStringLiteral(".html"), suggestion);
+  if (path.isEmpty()) return;
+  sExpHtml_->SetForFileOutput(true);
+  sExpHtml_->SetHighlighter(mText_->Highlighter());
+  // The export scans its own copy of the lines, so the editor's states and styles stay as they are.
+  // A final line end adds no line, as when the file is read by the command-line tool.
+  std::vector<std::string> lines;
+  const int count = mText_->LineCount();
+  lines.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) lines.emplace_back(mText_->Line(i));
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  if (sExpHtml_->ExportWholeText(&lines) == ExportResult::Aborted) return;
+  sExpHtml_->SaveToFile(path.toStdString());
+  SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was exported to ") + path);
+}
+
+void MainWindow::mfPrintClick(QObject* /*sender*/) {
+  QsciPrinter printer(QPrinter::HighResolution);
+  if (!toolkit_.PrintDialog(this, printer)) return;
+  // Styles below the screen are made lazily; the printout needs all of them.
+  mText_->StyleLines(0, mText_->LineCount() - 1);
+  // The printer (or PDF file) may fail to open or to finish; both are a failed print.
+  QPainter painter;
+  bool ok = painter.begin(&printer);
+  if (ok) ok = printer.printRange(mText_, painter) >= 0;
+  if (painter.isActive()) ok = painter.end() && ok;
+  if (!ok || printer.printerState() == QPrinter::Error) {
+    toolkit_.ErrorMessage(this, QStringLiteral("Error Printing text"));
+  }
+}
+
+QString ShellQuote(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+  return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QStringList JavaRunScript(const QString& fileName) {
+  const QString dir = FolderPart(fileName);
+  const QString name = FileNamePart(fileName);
+  const QString base = name.left(name.size() - ExtensionOf(name).size());
+  QStringList lines;
+  if (dir.size() == 3) lines << ShellQuote(dir.chopped(1));
+  lines << QStringLiteral("cd ") + ShellQuote(dir) << QStringLiteral("javac ") + ShellQuote(name)
+        << QStringLiteral("java ") + ShellQuote(base)
+        // bash has no "pause": wait for one key so the terminal stays open to be read.
+        << QStringLiteral("read -r -s -n 1 -p 'Press any key to continue . . .'; echo");
+  return lines;
+}
+
+void MainWindow::meRunClick(QObject* /*sender*/) {
+  const QString ext = LowerAscii(ExtensionOf(fileName_));
+  if (ext == QLatin1String(".java")) {
+    const QString name = FileNamePart(fileName_);
+    const QString script =
+        FolderPart(fileName_) + name.left(name.size() - ExtensionOf(name).size()) + QStringLiteral(".sh");
+    QSaveFile file(script);
+    QByteArray bytes = JavaRunScript(fileName_).join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+      throw std::runtime_error(
+          QStringLiteral("Cannot create file \"%1\". %2").arg(script, file.errorString()).toStdString());
+    }
+    // The script is passed as an argument, never through a shell command line.
+    const QString terminal = toolkit_.FindProgram(QStringLiteral("x-terminal-emulator"));
+    const bool started =
+        terminal.isEmpty()
+            ? toolkit_.StartProcess(QStringLiteral("/bin/bash"), {script}, QStringLiteral("."))
+            : toolkit_.StartProcess(terminal, {QStringLiteral("-e"), QStringLiteral("/bin/bash"), script},
+                                    QStringLiteral("."));
+    if (!started) throw std::runtime_error(QStringLiteral("Failed to execute \"%1\"").arg(script).toStdString());
+  } else if (ext == QLatin1String(".htm") || ext == QLatin1String(".html")) {
+    // A page whose changes could not be saved is not shown in its old state.
+    if (!mfSaveClick(Item("mfSave"))) return;
+    if (!toolkit_.OpenDocument(QFileInfo(fileName_).absoluteFilePath())) {
+      throw std::runtime_error(QStringLiteral("Failed to open \"%1\"").arg(fileName_).toStdString());
+    }
+  }
+}
 
 // --- edit and view commands
 

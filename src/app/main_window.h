@@ -23,6 +23,7 @@ namespace ostrel {
 
 class CustomHighlighter;
 class EditorControl;
+class HtmlExporter;
 
 inline constexpr const char* kProgramTitle = "Ostrel v0.2.6";
 inline constexpr const char* kProgramAuthor = " by Wexdrol";
@@ -36,6 +37,10 @@ inline constexpr const char* kNoFileName = "unknown.txt";
 [[nodiscard]] QString ExtensionOf(const QString& path);
 // Lower-cases the letters A to Z only.
 [[nodiscard]] QString LowerAscii(const QString& text);
+// `text` as one word for bash, whatever characters it holds.
+[[nodiscard]] QString ShellQuote(const QString& text);
+// The lines of the script that compiles and starts the Java source `fileName`.
+[[nodiscard]] QStringList JavaRunScript(const QString& fileName);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -62,6 +67,8 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] CustomHighlighter* OwnedHighlighter(const std::string& language) const;
   // The combined filter of the Open and Save As dialogs.
   [[nodiscard]] QString SumFilter() const;
+  // The exporter of Export to HTML, with the settings the window gives it.
+  [[nodiscard]] HtmlExporter* sExpHtml() const { return sExpHtml_.get(); }
 
   // --- handlers, with the sender a menu item (or null for the window itself)
   void mFileClick();
@@ -138,6 +145,7 @@ class MainWindow : public QMainWindow {
   // Highlighter menu item → registry language name.
   QMap<QAction*, std::string> itemLanguage_;
   std::map<std::string, std::unique_ptr<CustomHighlighter>> highlighters_;
+  std::unique_ptr<HtmlExporter> sExpHtml_;
 
   QString fileName_;
   bool textChanged_ = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -10,6 +11,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace ostrel {
 
@@ -86,6 +89,10 @@ bool QtToolkit::ClipboardHasText() {
 bool QtToolkit::StartProcess(const QString& program, const QStringList& arguments, const QString& folder) {
   return QProcess::startDetached(program, arguments, folder);
 }
+
+QString QtToolkit::FindProgram(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+bool QtToolkit::OpenDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QSize QtToolkit::ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();

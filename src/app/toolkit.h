@@ -36,6 +36,10 @@ class Toolkit {
   virtual bool ClipboardHasText() = 0;
   // Starts a program without waiting for it.
   virtual bool StartProcess(const QString& program, const QStringList& arguments, const QString& folder) = 0;
+  // The full path of a program found on the search path; empty when there is none.
+  virtual QString FindProgram(const QString& name) = 0;
+  // Opens a file with the desktop's handler for its type.
+  virtual bool OpenDocument(const QString& path) = 0;
   virtual QSize ScreenSize() = 0;
   // Full path of the running executable.
   virtual QString ProgramPath() = 0;
@@ -61,6 +65,8 @@ class QtToolkit : public Toolkit {
   bool PrintDialog(QWidget* parent, QPrinter& printer) override;
   bool ClipboardHasText() override;
   bool StartProcess(const QString& program, const QStringList& arguments, const QString& folder) override;
+  QString FindProgram(const QString& name) override;
+  bool OpenDocument(const QString& path) override;
   QSize ScreenSize() override;
   QString ProgramPath() override;
   QString FirstArgument() override { return firstArgument_; }

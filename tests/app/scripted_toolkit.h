@@ -2,6 +2,8 @@
 // can be tested without a person.
 #pragma once
 
+#include <QMap>
+#include <QPrinter>
 #include <QStringList>
 #include <deque>
 
@@ -16,12 +18,16 @@ class ScriptedToolkit : public Toolkit {
   std::deque<QString> savePaths;  // for SaveDialog; empty string = Cancel
   std::optional<QFont> font;      // for FontDialog; none = Cancel
   bool printOk = false;
+  QString printTo;  // with printOk: the PDF file the print dialog chose
   bool clipboardHasText = true;
   QSize screen{1000, 800};
   QString programPath = QStringLiteral("/opt/ostrel/bin/ostrel");
   QString firstArgument;
   QStringList log;  // "kind|caption|text" for each box and dialog
   QStringList started;
+  QList<QStringList> startedCalls;  // program followed by its arguments, one per start
+  QMap<QString, QString> programs;  // name → path for FindProgram; missing = not installed
+  QStringList opened;               // documents handed to the desktop
 
   Answer Question(QWidget*, const QString& text, const QString& caption) override {
     log << QStringLiteral("question|%1|%2").arg(caption, text);
@@ -58,13 +64,23 @@ class ScriptedToolkit : public Toolkit {
     log << QStringLiteral("font||");
     return font;
   }
-  bool PrintDialog(QWidget*, QPrinter&) override {
+  bool PrintDialog(QWidget*, QPrinter& printer) override {
     log << QStringLiteral("print||");
+    if (printOk && !printTo.isEmpty()) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(printTo);
+    }
     return printOk;
   }
   bool ClipboardHasText() override { return clipboardHasText; }
   bool StartProcess(const QString& program, const QStringList& arguments, const QString&) override {
     started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    startedCalls << (QStringList{program} + arguments);
+    return true;
+  }
+  QString FindProgram(const QString& name) override { return programs.value(name); }
+  bool OpenDocument(const QString& path) override {
+    opened << path;
     return true;
   }
   QSize ScreenSize() override { return screen; }
