@@ -20,9 +20,6 @@ namespace ostrel {
 
 namespace {
 
-// Pending regions up to this many lines are scanned to convergence at once; larger ones (a fresh
-// file, a rescan of everything) go in slices, as far as the screen needs and the rest from idle time.
-constexpr int kSyncScanLines = 2500;
 // Scintilla's predefined styles 32..39 are never given to a token.
 constexpr int kFirstPredefinedStyle = 32;
 constexpr int kFirstFrameIndicator = 8;
@@ -660,13 +657,8 @@ void EditorControl::ScanUpTo(int line) {
     if (!idle_->isActive()) idle_->start();
     return;
   }
-  if (ranges->RescanOrigin < 0 && ranges->RescanLast - ranges->RescanFirst <= kSyncScanLines) {
-    highlighter_->ScanInvalidLines();
-    return;
-  }
-  // A slice scan stops at the end of its region without following changed states further, so
-  // a large region is widened to the end of the text.
-  ranges->RescanLast = static_cast<int>(Send(SCI_GETLINECOUNT)) - 1;
+  // Bounded slices even for a small edit: a keystroke that opens a comment or breaks a block
+  // changes the states of every later line, and only the lines up to `line` are needed now.
   while (ranges->RescanFirst >= 0 && ranges->RescanFirst <= line) highlighter_->ScanInvalidLinesStep();
   if (ranges->RescanFirst >= 0 && !idle_->isActive()) idle_->start();
 }
@@ -678,11 +670,6 @@ void EditorControl::IdleScan() {
     highlighter_->SetCurrentText(this);
     HighlighterRangeList* ranges = highlighter_->CurrentRanges();
     if (ranges == nullptr || !NormalizePending(*ranges, LineCount())) return;
-    if (ranges->RescanOrigin < 0 && ranges->RescanLast - ranges->RescanFirst <= kSyncScanLines) {
-      highlighter_->ScanInvalidLines();
-      return;
-    }
-    ranges->RescanLast = static_cast<int>(Send(SCI_GETLINECOUNT)) - 1;
     if (highlighter_->ScanInvalidLinesStep()) idle_->start();
   } catch (const std::exception&) {
     // A scanner that fails leaves its lines pending; they show as plain text.
