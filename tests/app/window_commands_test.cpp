@@ -264,7 +264,7 @@ void WindowCommandsTest::EveryLanguageAttachesAndColours() {
   // Then markup and blocks for the folding languages (tags, braces, begin/end, form objects).
   const QByteArray sample =
       "begin if x then \"str\" 'a' 123 end // c # c ; c -- c % c\nvoid class def SELECT\n"
-      "<tag attr=\"v\"><!-- c --></tag>\nobject A: TForm\n  f = {\n    x: 1\n  }\nend\nbegin\n  y;\nend;\n";
+      "<tag attr=\"v\"><!-- c --></tag>\n<div>\n</div>\nobject A: TForm\n  f = {\n    x: 1\n  }\nend\nbegin\n  y;\nend;\n";
   int tried = 0;
   for (const Language& language : Languages()) {
     if (language.create == nullptr || language.extensions.empty()) continue;

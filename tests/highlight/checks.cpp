@@ -30,6 +30,10 @@ CoverageOptions CoverageOptionsFor(std::string_view language) {
     options.nulInsideLine = true;
     options.emptyTokens = true;
   }
+  if (language == "xml" || language == "html") {
+    options.emptyTokens = true;
+    options.emptyTokenPairs = true;
+  }
   return options;
 }
 
@@ -41,7 +45,7 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
   const int maxTokens = options.emptyTokens ? 2 * visible + 2 : visible + 2;
   int pos = 0;
   int guard = 0;
-  bool previousEmpty = false;
+  int emptyRun = 0;
   std::ostringstream why;
   while (!hl.AtLineEnd()) {
     if (++guard > maxTokens) return "more tokens than bytes: the scanner does not advance";
@@ -50,8 +54,9 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
       why << "token starts at " << hl.TokenStart() << ", previous ended at " << pos;
       return why.str();
     }
-    if (span.empty() && (!options.emptyTokens || previousEmpty)) return "empty token at column " + std::to_string(pos);
-    previousEmpty = span.empty();
+    const int allowedRun = !options.emptyTokens ? 0 : options.emptyTokenPairs ? 2 : 1;
+    emptyRun = span.empty() ? emptyRun + 1 : 0;
+    if (emptyRun > allowedRun) return "empty token at column " + std::to_string(pos);
     if (span.data() != text.data() + pos) return "token span does not point into the line";
     if (pos + static_cast<int>(span.size()) > visible) {
       why << "token at " << pos << " of length " << span.size() << " runs past the line end " << visible;

@@ -30,6 +30,10 @@ struct CoverageOptions {
   // A token may be empty where two others meet (PHP: the piece of a string between two embedded
   // variables); two empty tokens in a row still mean a scanner that does not advance.
   bool emptyTokens = false;
+  // Two empty tokens may follow each other (XML family: an empty element name before an empty
+  // attribute name, HTML: the `&` inside a tag before the empty text ahead of an entity); three
+  // in a row still mean a scanner that does not advance.
+  bool emptyTokenPairs = false;
 };
 
 // The shape of the token stream of a language, by its registry name.

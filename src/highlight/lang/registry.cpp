@@ -6,6 +6,7 @@
 #include "highlight/lang/bat.h"
 #include "highlight/lang/cpp.h"
 #include "highlight/lang/css.h"
+#include "highlight/lang/html.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/java.h"
 #include "highlight/lang/jscript.h"
@@ -19,6 +20,7 @@
 #include "highlight/lang/tex.h"
 #include "highlight/lang/unix_shell.h"
 #include "highlight/lang/vb.h"
+#include "highlight/lang/xml.h"
 
 namespace ostrel {
 
@@ -53,8 +55,8 @@ const std::vector<Language>& Languages() {
       Entry("java", "Java", {"java"}, CreateWindowJava),
       Entry("js", "JScript", {"js"}, CreateWindowJs),
       Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}, CreateWindowPerl),
-      Entry("html", "HTML", {"html", "htm"}),
-      Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}),
+      Entry("html", "HTML", {"html", "htm"}, CreateWindowHtml),
+      Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}, CreateWindowXml),
       Entry("tex", "TeX", {"tex"}, CreateWindowTex),
       Entry("python", "Python", {"py"}, CreateWindowPython),
       Entry("css", "CSS", {"css"}, CreateWindowCss),
