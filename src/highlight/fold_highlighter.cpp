@@ -95,6 +95,18 @@ void CustomFoldConfig::Changed() {
 
 // --- CustomCodeFoldBlock
 
+CustomCodeFoldBlock::~CustomCodeFoldBlock() {
+  // Deeply nested text makes a deep tree; take it apart without recursion, so that destroying
+  // the highlighter of a file with a hundred thousand nested blocks cannot overflow the stack.
+  std::vector<std::unique_ptr<CustomCodeFoldBlock>> pending = std::move(children_);
+  while (!pending.empty()) {
+    std::unique_ptr<CustomCodeFoldBlock> block = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : block->children_) pending.push_back(std::move(child));
+    block->children_.clear();
+  }
+}
+
 void CustomCodeFoldBlock::SetBlockType(FoldBlockType type) {
   if (parent_ != nullptr) throw HighlightError("Attempt to modify a FoldBlock");
   blockType_ = type;

@@ -177,7 +177,7 @@ class CustomCodeFoldBlock {
   CustomCodeFoldBlock() = default;
   CustomCodeFoldBlock(const CustomCodeFoldBlock&) = delete;
   CustomCodeFoldBlock& operator=(const CustomCodeFoldBlock&) = delete;
-  virtual ~CustomCodeFoldBlock() = default;
+  virtual ~CustomCodeFoldBlock();
 
   [[nodiscard]] FoldBlockType BlockType() const { return blockType_; }
   // Only the root may be given a type; any other block raises "Attempt to modify a FoldBlock".

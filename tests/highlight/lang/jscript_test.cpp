@@ -296,3 +296,22 @@ TEST(JScriptHighlighter, WindowSettings) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// Every nesting depth reached leaves a block in the highlighter's tree; destroying a tree this deep
+// must not recurse once per level.
+TEST(JScriptHighlighter, VeryDeepNestingScansAndIsDestroyed) {
+  auto hl = std::make_unique<JScriptHighlighter>();
+  TextLines text(std::vector<std::string>(200000, "{"));
+  hl->AttachToText(text);
+  hl->SetCurrentText(&text);
+  hl->ScanInvalidLines();
+  EXPECT_EQ(hl->FoldEndLevel(199998, {0, 0}), 199999);
+  hl->DetachFromText(text);
+  hl.reset();
+}
+
+}  // namespace
+}  // namespace ostrel
