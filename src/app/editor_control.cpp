@@ -23,7 +23,7 @@ namespace {
 // Scintilla's predefined styles 32..39 are never given to a token.
 constexpr int kFirstPredefinedStyle = 32;
 constexpr int kFirstFrameIndicator = 8;
-constexpr int kLastFrameIndicator = 31;
+constexpr int kLastFrameIndicator = EditorControl::kFindIndicator - 1;
 constexpr int kEolPendingCr = -2;
 
 const char kTagKey = 0;   // the entry state each line was styled with

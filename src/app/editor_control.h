@@ -32,6 +32,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   static constexpr int kModifiedColor = 59900;  // in the platform's colour encoding
   // Marks the keyword under the caret and its partner (begin … end).
   static constexpr int kPairIndicator = 7;
+  // The indicator that marks search matches; the frame indicators stop below it.
+  static constexpr int kFindIndicator = 31;
 
   explicit EditorControl(QWidget* parent = nullptr);
   ~EditorControl() override;

@@ -25,10 +25,12 @@
 #include <stdexcept>
 
 #include "app/editor_control.h"
+#include "app/find_bar.h"
 #include "app/icons.h"
 #include "export/html_exporter.h"
 #include "highlight/highlighter.h"
 #include "highlight/lang/registry.h"
+#include "recent/history_files.h"
 
 namespace ostrel {
 
@@ -122,6 +124,11 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
   CreateHighlighters();
   CreateMenus();
   CreateToolBar();
+  CreateHistoryFiles();
+  findBar_ = new FindBar(mText_, this);
+  addToolBar(Qt::BottomToolBarArea, findBar_);
+  findBar_->hide();
+  connect(findBar_, &FindBar::status, this, [this](const QString& text) { SetStatus(text); });
   FormCreate();
 }
 
@@ -249,9 +256,11 @@ void MainWindow::CreateMenus() {
   AddItem(edit, "meInsDT", "Insert Date and Time", noKey, {}, -1, cmd(&MainWindow::meUndoClick));
 
   QMenu* search = AddMenu(nullptr, "mSearch", "Search");
-  AddItem(search, "msFind", "Find ...", QKeySequence(Qt::CTRL | Qt::Key_F), {}, 8, none);
+  AddItem(search, "msFind", "Find ...", QKeySequence(Qt::CTRL | Qt::Key_F), {}, 8, cmd(&MainWindow::msFindClick));
   AddSeparator(search, "MenuItem10");
-  AddItem(search, "MenuItem12", "Replace ...", noKey, {}, 22, none);
+  AddItem(search, "MenuItem12", "Replace ...", noKey, {}, 22, cmd(&MainWindow::msFindClick));
+  AddItem(search, "msGoToLine", "Go to line ...", QKeySequence(Qt::CTRL | Qt::Key_G), {}, -1,
+          cmd(&MainWindow::msGoToLineClick));
 
   QMenu* view = AddMenu(nullptr, "mView", "View");
   CreateHighlighterMenu(view);
@@ -403,6 +412,20 @@ void MainWindow::CreateToolBar() {
   AddButton("tbSzDn", "Size down", "Font size down", 25, with(&MainWindow::mvfSzUpClick, "mvfSzDn"));
 }
 
+void MainWindow::CreateHistoryFiles() {
+  HFiles_ = new HistoryFiles(this);
+  HFiles_->setObjectName(QStringLiteral("HFiles"));
+  HFiles_->SetMaxItems(7);
+  HFiles_->SetIniKey(QStringLiteral("History Files"));
+  HFiles_->SetShowFullPath(false);
+  HFiles_->SetParentMenu(Menu("mFile"));
+  HFiles_->SetSeparator(sepTop);
+  HFiles_->SetPosition(6);
+  HFiles_->SetOnClickHistoryItem([this](HistoryFiles* sender, QAction* item, const QString& fileName) {
+    RunCommand([&] { HFilesClickHistoryItem(sender, item, fileName); });
+  });
+}
+
 // --- start-up and shutdown
 
 void MainWindow::FormCreate() {
@@ -418,7 +441,9 @@ void MainWindow::FormCreate() {
   setWindowIconText(FileNamePart(fileName_));
   SetRunVisible(false);
   // The JavaScript highlighter comes from the registry with the window's colours already set.
-  // Recent files: the list beside the program is rebuilt here once it exists.
+  HFiles_->SetLocalPath(programDir_);
+  HFiles_->SetIniFile(HistoryFiles::IniPathFor(programDir_, QStringLiteral("hfiles.ini")));
+  RunCommand([this] { HFiles_->RebuildMenu(); });
   const QString argument = toolkit_.FirstArgument();
   if (!argument.isEmpty() && QFileInfo(argument).isFile()) {
     fileName_ = argument;
@@ -478,9 +503,7 @@ bool MainWindow::IsRunExtension(const QString& fileName) const {
   return ext == QLatin1String(".java") || ext == QLatin1String(".htm") || ext == QLatin1String(".html");
 }
 
-void MainWindow::AddToHistory(const QString& /*fileName*/) {
-  // The recent-files list records the file here once it exists.
-}
+void MainWindow::AddToHistory(const QString& fileName) { HFiles_->AddToHistory(fileName); }
 
 // --- file commands
 
@@ -612,6 +635,38 @@ void MainWindow::FormDropFiles(const QStringList& paths) {
   if (first.isEmpty() || !QFileInfo(first).isFile()) return;
   if (textChanged_ && !SaveWithQuestion()) return;
   fileName_ = first;
+  OpenWithoutDialog();
+}
+
+void MainWindow::msFindClick(QObject* sender) {
+  if (sender == Item("MenuItem12")) {
+    findBar_->ShowReplace();
+  } else {
+    findBar_->ShowFind();
+  }
+}
+
+void MainWindow::msGoToLineClick(QObject* /*sender*/) {
+  int line = 0;
+  int index = 0;
+  mText_->getCursorPosition(&line, &index);
+  const std::optional<int> chosen = toolkit_.AskLineNumber(this, line + 1, std::max(1, mText_->lines()));
+  if (!chosen) return;
+  const int target = std::clamp(*chosen, 1, std::max(1, mText_->lines())) - 1;
+  mText_->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(target));
+  mText_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(target));
+  mText_->setFocus();
+}
+
+void MainWindow::HFilesClickHistoryItem(HistoryFiles* /*sender*/, QAction* /*item*/, const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  if (!QFileInfo(fileName).isFile()) {
+    SetStatus(QStringLiteral("File ") + fileName + QStringLiteral(" was not found"));
+    return;
+  }
+  // The question comes before FileName changes, so a Yes saves the text to its own file.
+  if (textChanged_ && !SaveWithQuestion()) return;
+  fileName_ = fileName;
   OpenWithoutDialog();
 }
 

@@ -24,6 +24,8 @@ namespace ostrel {
 class CustomHighlighter;
 class EditorControl;
 class HtmlExporter;
+class FindBar;
+class HistoryFiles;
 
 inline constexpr const char* kProgramTitle = "Ostrel v0.2.6";
 inline constexpr const char* kProgramAuthor = " by Wexdrol";
@@ -63,6 +65,10 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] QMenu* Menu(const QString& name) const;
   [[nodiscard]] QMenu* PopupMenu() const { return popupMenu_; }
   [[nodiscard]] QToolBar* ToolBar() const { return tbMain_; }
+  // The recent-files list in the File menu.
+  [[nodiscard]] HistoryFiles* HFiles() const { return HFiles_; }
+  // The find and replace bar under the editor.
+  [[nodiscard]] FindBar* FindBarWidget() const { return findBar_; }
   // The highlighter the window owns for a registry language name; null when it has none.
   [[nodiscard]] CustomHighlighter* OwnedHighlighter(const std::string& language) const;
   // The combined filter of the Open and Save As dialogs.
@@ -96,6 +102,9 @@ class MainWindow : public QMainWindow {
   void mvhpFpcClick(QObject* sender);
   void mvhsStanClick(QObject* sender);
   void FormDropFiles(const QStringList& paths);
+  void msFindClick(QObject* sender);
+  void msGoToLineClick(QObject* sender);
+  void HFilesClickHistoryItem(HistoryFiles* sender, QAction* item, const QString& fileName);
   void mTextChange();
 
   // Runs a command; an error that escapes it is shown in an error box and the window stays open.
@@ -113,6 +122,7 @@ class MainWindow : public QMainWindow {
   void CreateMenus();
   void CreateHighlighterMenu(QMenu* parent);
   void CreateToolBar();
+  void CreateHistoryFiles();
   void FormCreate();
   QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
                    const QString& hint, int image, const std::function<void(QObject*)>& handler);
@@ -137,6 +147,8 @@ class MainWindow : public QMainWindow {
   QToolButton* tbHLButton_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QMenu* popupMenu_ = nullptr;
+  HistoryFiles* HFiles_ = nullptr;
+  FindBar* findBar_ = nullptr;
   QActionGroup* highlighterGroup_ = nullptr;
   QActionGroup* pascalModeGroup_ = nullptr;
   QActionGroup* sqlDialectGroup_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -15,6 +16,14 @@
 #include <QUrl>
 
 namespace ostrel {
+
+std::optional<int> Toolkit::AskLineNumber(QWidget* parent, int current, int count) {
+  bool ok = false;
+  const int line = QInputDialog::getInt(parent, QStringLiteral("Go to line"),
+                                        QStringLiteral("Line number (1 - %1):").arg(count), current, 1, count, 1, &ok);
+  if (!ok) return std::nullopt;
+  return line;
+}
 
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));

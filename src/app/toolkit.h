@@ -45,6 +45,8 @@ class Toolkit {
   virtual QString ProgramPath() = 0;
   // The first command-line argument; empty when there is none.
   virtual QString FirstArgument() = 0;
+  // Asks for a line number from 1 to `count`, proposing `current`; none when cancelled.
+  virtual std::optional<int> AskLineNumber(QWidget* parent, int current, int count);
 };
 
 // The dialog filter "description|pattern;pattern|..." in Qt's form "description (pattern pattern);;...".

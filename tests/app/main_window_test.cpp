@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -84,6 +85,10 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The test program is not installed anywhere writable, so the recent-files list lives in the
+  // configuration folder, which test mode keeps apart from the user's; it starts empty each time.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void init() { QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/hfiles.ini"); }
   void MenuTreeMatchesTables();
   void ContextMenuAndToolbarMatchTables();
   void StartUpState();
@@ -141,7 +146,8 @@ void MainWindowTest::MenuTreeMatchesTables() {
   CompareMenu(*w, w->Menu("mSearch"),
               {{"msFind", "Find ...", Ctrl(Qt::Key_F), true, "", 8},
                {"MenuItem10", "-", none, true},
-               {"MenuItem12", "Replace ...", none, true, "", 22}});
+               {"MenuItem12", "Replace ...", none, true, "", 22},
+               {"msGoToLine", "Go to line ...", Ctrl(Qt::Key_G), true, "", -1}});
   CompareMenu(*w, w->Menu("mView"),
               {{"mvHL", "Syntax HighLight", none, true, "Syntax HighLight", 17},
                {"mvFont", "Font", none, true},

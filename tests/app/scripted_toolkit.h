@@ -86,6 +86,14 @@ class ScriptedToolkit : public Toolkit {
   QSize ScreenSize() override { return screen; }
   QString ProgramPath() override { return programPath; }
   QString FirstArgument() override { return firstArgument; }
+  std::optional<int> AskLineNumber(QWidget*, int current, int count) override {
+    log << QStringLiteral("line|%1|%2").arg(current).arg(count);
+    if (lines.empty()) return std::nullopt;
+    const int line = lines.front();
+    lines.pop_front();
+    return line;
+  }
+  std::deque<int> lines;  // for AskLineNumber; none left = Cancel
 
   QString lastFilter;
 };
