@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "export/html_exporter.h"
 #include "highlight/lang/registry.h"
 #include "highlight/text_lines.h"
 
@@ -122,6 +123,25 @@ void RegisterLanguage(const std::string& name, const std::string& variant, std::
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
     state.counters["lines"] = in.text->LineCount();
+  })->Unit(benchmark::kMillisecond);
+
+  // The window's Export to HTML, which is also what `ostrel-highlight --format html` writes.
+  benchmark::RegisterBenchmark(("HtmlExport/" + label).c_str(), [=](benchmark::State& state) {
+    const Input& in = InputFor(label, name, corpus);
+    if (in.bytes == 0) {
+      state.SkipWithError("no corpus");
+      return;
+    }
+    auto hl = Make(name, variant);
+    HtmlExporter exporter;
+    ApplyWindowExportSettings(exporter);
+    exporter.SetForFileOutput(true);
+    exporter.SetHighlighter(hl.get());
+    for (auto _ : state) {
+      exporter.ExportWholeText(in.text.get());
+      benchmark::DoNotOptimize(exporter.Buffer().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
   })->Unit(benchmark::kMillisecond);
 
   benchmark::RegisterBenchmark(("TokenWalk/" + label).c_str(), [=](benchmark::State& state) {
