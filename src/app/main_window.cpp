@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDragEnterEvent>
@@ -244,6 +245,8 @@ void MainWindow::CreateMenus() {
           cmd(&MainWindow::meUndoClick));
   AddItem(edit, "meCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), "Copy selection to clipboard", 12,
           cmd(&MainWindow::meUndoClick));
+  AddItem(edit, "meCopyHtml", "Copy as HTML", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+          "Copy the selection (or the whole text) with its colours", -1, cmd(&MainWindow::meCopyHtmlClick));
   AddItem(edit, "mePaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), "Paste a text from clipboard", 13,
           cmd(&MainWindow::meUndoClick));
   AddSeparator(edit, "MenuItem4");
@@ -301,6 +304,7 @@ void MainWindow::CreateMenus() {
   AddSeparator(popupMenu_, "MenuItem5");
   AddItem(popupMenu_, "ppCut", "Cut", noKey, {}, 11, cmd(&MainWindow::meUndoClick));
   AddItem(popupMenu_, "ppCopy", "Copy", noKey, {}, 12, cmd(&MainWindow::meUndoClick));
+  AddItem(popupMenu_, "ppCopyHtml", "Copy as HTML", noKey, {}, -1, cmd(&MainWindow::meCopyHtmlClick));
   AddItem(popupMenu_, "ppPaste", "Paste", noKey, {}, 13, cmd(&MainWindow::meUndoClick));
   AddSeparator(popupMenu_, "MenuItem9");
   AddItem(popupMenu_, "ppSelAll", "Select All", noKey, {}, 14, cmd(&MainWindow::meUndoClick));
@@ -725,6 +729,35 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   if (sExpHtml_->ExportWholeText(&lines) == ExportResult::Aborted) return;
   sExpHtml_->SaveToFile(path.toStdString());
   SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was exported to ") + path);
+}
+
+void MainWindow::meCopyHtmlClick(QObject* /*sender*/) {
+  std::vector<std::string> lines;
+  const int count = mText_->LineCount();
+  lines.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) lines.emplace_back(mText_->Line(i));
+  // The clipboard form: no file header, and the platform's clipboard header only where it wants one
+  // (this platform takes plain text/html).
+  sExpHtml_->SetForFileOutput(false);
+  sExpHtml_->SetHighlighter(mText_->Highlighter());
+  // The control's indexes and the exporter's columns both count characters.
+  int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+  mText_->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+  QString plain;
+  ExportResult result;
+  if (lineFrom >= 0 && (lineFrom != lineTo || indexFrom != indexTo)) {
+    plain = mText_->selectedText();
+    result = sExpHtml_->ExportLineRange(&lines, {indexFrom + 1, lineFrom + 1}, {indexTo + 1, lineTo + 1});
+  } else {
+    plain = mText_->text();
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    result = sExpHtml_->ExportWholeText(&lines);
+  }
+  auto* data = new QMimeData;
+  data->setText(plain);
+  // Without a highlighter (or with nothing to export) only the plain text goes on the clipboard.
+  if (result != ExportResult::Aborted) data->setHtml(QString::fromUtf8(sExpHtml_->Buffer()));
+  QApplication::clipboard()->setMimeData(data);
 }
 
 void MainWindow::mfPrintClick(QObject* /*sender*/) {

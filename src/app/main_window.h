@@ -87,6 +87,7 @@ class MainWindow : public QMainWindow {
   bool mfSaveClick(QObject* sender);
   bool mfSaveAsClick(QObject* sender);
   void mfExpHtmlClick(QObject* sender);
+  void meCopyHtmlClick(QObject* sender);
   void mfPrintClick(QObject* sender);
   void mfExitClick(QObject* sender);
   void meUndoClick(QObject* sender);

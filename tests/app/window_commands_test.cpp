@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QFile>
 #include <QProcess>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +59,7 @@ class WindowCommandsTest : public QObject {
   void RunPageSavesFirstAndOpensIt();
   void PrintToPdfAndItsErrorPath();
   void EveryLanguageAttachesAndColours();
+  void CopyAsHtmlPutsColouredAndPlainTextOnTheClipboard();
 };
 
 void WindowCommandsTest::ExportWritesTheBytesOfTheCommandLineTool() {
@@ -320,6 +324,33 @@ void WindowCommandsTest::EveryLanguageAttachesAndColours() {
     }
   }
   QVERIFY(tried >= 16);
+}
+
+void WindowCommandsTest::CopyAsHtmlPutsColouredAndPlainTextOnTheClipboard() {
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir.filePath("c.ini"), "[Sect]\nkey=\"välue\"\n");
+  ScriptedToolkit tk;
+  MainWindow w(tk);
+  tk.openPaths = {path};
+  w.Item("mfOpen")->trigger();
+
+  // Nothing selected: the whole text, as the export writes it (without the file's header).
+  w.Item("meCopyHtml")->trigger();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  QVERIFY(data != nullptr);
+  QCOMPARE(data->text(), QStringLiteral("[Sect]\nkey=\"välue\"\n"));
+  QVERIFY(data->hasHtml());
+  QVERIFY2(data->html().contains("<b>[Sect]"), qPrintable(data->html()));
+  QVERIFY2(data->html().contains("<font color=\"blue\">key</font>"), qPrintable(data->html()));
+
+  // A selection from inside the string (after the multi-byte letter) to the line's end; the
+  // control's indexes count characters.
+  w.mText()->setSelection(1, QStringLiteral("key=\"vä").size(), 1, QStringLiteral("key=\"välue\"").size());
+  w.Item("ppCopyHtml")->trigger();
+  data = QGuiApplication::clipboard()->mimeData();
+  QCOMPARE(data->text(), QStringLiteral("lue\""));
+  QVERIFY2(data->html().contains("lue\"") || data->html().contains("lue&quot;"), qPrintable(data->html()));
+  QVERIFY2(!data->html().contains("key"), qPrintable(data->html()));
 }
 
 QTEST_MAIN(WindowCommandsTest)
