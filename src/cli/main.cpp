@@ -114,6 +114,8 @@ std::string ReadInput(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw IoError("cannot read " + path + ": " + std::strerror(errno));
   std::string data;
+  // Read in one piece when the size is known (a regular file), so the bytes are copied once.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);

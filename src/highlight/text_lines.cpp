@@ -4,6 +4,10 @@ namespace ostrel {
 
 std::vector<std::string> TextLines::SplitLines(std::string_view text) {
   std::vector<std::string> lines;
+  // Counting first spares the vector its regrowth moves on multi-megabyte texts.
+  size_t breaks = 0;
+  for (char c : text) breaks += c == '\n' || c == '\r';
+  lines.reserve(breaks + 1);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
