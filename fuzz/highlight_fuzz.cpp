@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   hl->ScanInvalidLines();
   Check(*hl, text, *language);
   if (std::string why = ostrel::test::CheckWalkEndsInStoredStates(*hl, text); !why.empty()) Breach(why);
+  if (std::string why = ostrel::test::CheckFoldLevelsNotNegative(*hl, text); !why.empty()) Breach(why);
 
   Ops ops(edits);
   int rounds = 0;
@@ -133,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!why.empty()) Breach(why);
   }
   Check(*hl, text, *language);
+  if (std::string why = ostrel::test::CheckFoldLevelsNotNegative(*hl, text); !why.empty()) Breach(why);
   hl->DetachFromText(text);
   return 0;
 }

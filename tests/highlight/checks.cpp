@@ -102,6 +102,15 @@ std::vector<int> FoldLevels(CustomHighlighter& hl, TextBuffer& text) {
   return levels;
 }
 
+std::string CheckFoldLevelsNotNegative(CustomHighlighter& hl, TextBuffer& text) {
+  const auto levels = FoldLevels(hl, text);
+  const size_t perLine = text.LineCount() == 0 ? 1 : levels.size() / static_cast<size_t>(text.LineCount());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (levels[i] < 0) return "fold level below 0 on line " + std::to_string(i / perLine);
+  }
+  return {};
+}
+
 std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited) {
   TextLines fresh(edited.Lines());
   hl.AttachToText(fresh);

@@ -47,6 +47,9 @@ struct CoverageOptions {
 // for it. Catches a scanner whose fast path while skipping to the line end differs from its tokens.
 [[nodiscard]] std::string CheckWalkEndsInStoredStates(CustomHighlighter& hl, TextBuffer& text);
 
+// Fold highlighters: no line's end or minimum fold level is negative, in any group.
+[[nodiscard]] std::string CheckFoldLevelsNotNegative(CustomHighlighter& hl, TextBuffer& text);
+
 // After edits and a re-scan of `edited`, its stored states and tokens equal a fresh full scan of
 // the same lines. Leaves `edited` as the current text.
 [[nodiscard]] std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited);

@@ -168,6 +168,7 @@ void CheckHighlighterProperties(const HighlighterFactory& factory, const std::ve
     }
 
     ASSERT_EQ(CheckWalkEndsInStoredStates(*hl, text), "");
+    ASSERT_EQ(CheckFoldLevelsNotNegative(*hl, text), "");
 
     // (c) line ends
     {
