@@ -21,7 +21,7 @@ std::string VbCorpus() {
     const int statements = 4 + static_cast<int>(rng() % 16);
     for (int s = 0; s < statements; ++s) {
       switch (rng() % 9) {
-        case 0: text += "    ' " + pick({"check the input first", "TODO: handle errors", "see the spec"}) + "\n"; break;
+        case 0: text += "    ' " + pick({"check the input first", "TODO: handle errors", "see the manual"}) + "\n"; break;
         case 1:
           text += "    Dim " + pick({"total", "i", "result", "buffer"}) + " As " + pick({"Long", "String", "Double"}) +
                   "\n";
