@@ -61,6 +61,14 @@ constexpr unsigned char U(char c) { return static_cast<unsigned char>(c); }
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsLineBreakOrEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
+// Where a run of text may stop: control characters, a tag and an entity.
+constexpr std::array<bool, 256> kTextStop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 32; ++c) t[c] = true;
+  t['<'] = true;
+  t['&'] = true;
+  return t;
+}();
 constexpr char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // The value a tag-name character adds to the hash and is compared by: letters without regard to
@@ -461,14 +469,14 @@ void HtmlHighlighter::TextRule() {
     return;
   }
   kind_ = HtmlTokenKind::Text;
-  for (unsigned char c = first; c >= 32 && c != '<'; c = U(Line[Run])) {
-    if (c == '&') {
-      const int entity = FindEntity(Line + Run);
-      if (entity >= 0) {
-        pendingEntity_ = entity;
-        state_ = HtmlRangeState::Entity;
-        return;
-      }
+  for (;;) {
+    while (!kTextStop[U(Line[Run])]) ++Run;
+    if (Line[Run] != '&') return;
+    const int entity = FindEntity(Line + Run);
+    if (entity >= 0) {
+      pendingEntity_ = entity;
+      state_ = HtmlRangeState::Entity;
+      return;
     }
     ++Run;
   }
