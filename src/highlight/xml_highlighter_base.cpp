@@ -187,6 +187,24 @@ CustomXmlHighlighter::CustomXmlHighlighter() = default;
 
 CustomXmlHighlighter::~CustomXmlHighlighter() = default;
 
+std::unique_ptr<CustomFoldConfig> CustomXmlHighlighter::SetUpFoldConfig(int i) {
+  auto config = CustomFoldHighlighter::SetUpFoldConfig(i);
+  config->SetEnabled(true);
+  if (i == kElementBlock) {
+    config->SetAllowedModes(config->AllowedModes() + FoldConfigModes{fmMarkup});
+    config->SetModes(config->Modes() + FoldConfigModes{fmMarkup});
+  }
+  return config;
+}
+
+std::unique_ptr<CustomCodeFoldBlock> CustomXmlHighlighter::CreateRootFoldBlock() {
+  auto root = CustomFoldHighlighter::CreateRootFoldBlock();
+  root->SetBlockType(kRootBlock);
+  return root;
+}
+
+bool CustomXmlHighlighter::ElementsFold() const { return FoldConfigAt(kElementBlock)->Enabled(); }
+
 std::unique_ptr<HighlighterRangeList> CustomXmlHighlighter::CreateStateList(TextBuffer& /*text*/) {
   return std::make_unique<XmlRangeList>();
 }

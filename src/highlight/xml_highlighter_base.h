@@ -82,8 +82,15 @@ class XmlHighlighterRange : public CustomHighlighterRange {
 
 class CustomXmlHighlighter : public CustomFoldHighlighter {
  public:
+  // Kind 0 is the element block in every markup language; the root block has type 5.
+  static constexpr FoldBlockType kElementBlock = 0;
+  static constexpr FoldBlockType kRootBlock = 5;
+
   CustomXmlHighlighter();
   ~CustomXmlHighlighter() override;
+
+  [[nodiscard]] int FoldConfigCount() const override { return 5; }
+  [[nodiscard]] int FoldConfigInternalCount() const override { return 6; }
 
   void StartLine(std::string_view text, int line) override;
 
@@ -91,6 +98,11 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
   [[nodiscard]] XmlRangeInfo LineInfo(int line) const;
 
  protected:
+  // Every kind folds; elements also take part in the markup.
+  [[nodiscard]] std::unique_ptr<CustomFoldConfig> SetUpFoldConfig(int i) override;
+  [[nodiscard]] std::unique_ptr<CustomCodeFoldBlock> CreateRootFoldBlock() override;
+  // Whether tags record names and open and close element blocks.
+  [[nodiscard]] bool ElementsFold() const;
   [[nodiscard]] std::unique_ptr<HighlighterRangeList> CreateStateList(TextBuffer& text) override;
   [[nodiscard]] std::unique_ptr<CustomHighlighterRange> CreateRange() const override;
   bool StoreLineState(int line) override;

@@ -205,22 +205,6 @@ void HtmlHighlighter::SetMode(HtmlHighlighterMode value) {
   NotifyHighlightChanged();
 }
 
-std::unique_ptr<CustomFoldConfig> HtmlHighlighter::SetUpFoldConfig(int i) {
-  auto config = CustomXmlHighlighter::SetUpFoldConfig(i);
-  config->SetEnabled(true);
-  if (i == kElementBlock) {
-    config->SetAllowedModes(config->AllowedModes() + FoldConfigModes{fmMarkup});
-    config->SetModes(config->Modes() + FoldConfigModes{fmMarkup});
-  }
-  return config;
-}
-
-std::unique_ptr<CustomCodeFoldBlock> HtmlHighlighter::CreateRootFoldBlock() {
-  auto root = CustomXmlHighlighter::CreateRootFoldBlock();
-  root->SetBlockType(kRootBlock);
-  return root;
-}
-
 HighlighterAttributes* HtmlHighlighter::StandardAttribute(AttributeRole role) const {
   switch (role) {
     case RoleComment: return commentAttri_;
@@ -294,8 +278,6 @@ void HtmlHighlighter::ResetLineState() {
   state_ = HtmlRangeState::Text;
   void_ = false;
 }
-
-bool HtmlHighlighter::ElementsFold() const { return FoldConfigAt(kElementBlock)->Enabled(); }
 
 void HtmlHighlighter::StartLine(std::string_view text, int line) {
   CustomXmlHighlighter::StartLine(text, line);

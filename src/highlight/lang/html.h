@@ -46,11 +46,9 @@ enum class HtmlRangeState : std::uint8_t {
 class HtmlHighlighter : public CustomXmlHighlighter {
  public:
   // Fold kinds.
-  static constexpr FoldBlockType kElementBlock = 0;
   static constexpr FoldBlockType kCommentBlock = 1;
   static constexpr FoldBlockType kAspBlock = 2;
   static constexpr FoldBlockType kCDataBlock = 3;
-  static constexpr FoldBlockType kRootBlock = 5;
   // Kept in LanguageState beside the scanner state: a tag left open at a line end still knows
   // whether it names a void element.
   static constexpr std::intptr_t kVoidFlag = 0x100;
@@ -74,9 +72,6 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   // A new mode changes which tags fold, so every line is scanned again.
   void SetMode(HtmlHighlighterMode value);
 
-  [[nodiscard]] int FoldConfigCount() const override { return 5; }
-  [[nodiscard]] int FoldConfigInternalCount() const override { return 6; }
-
   [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "HTML document"; }
@@ -96,10 +91,6 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   [[nodiscard]] HtmlRangeState State() const { return state_; }
   [[nodiscard]] bool VoidFlag() const { return void_; }
 
- protected:
-  [[nodiscard]] std::unique_ptr<CustomFoldConfig> SetUpFoldConfig(int i) override;
-  [[nodiscard]] std::unique_ptr<CustomCodeFoldBlock> CreateRootFoldBlock() override;
-
  private:
   void Dispatch();
   void TagOpener();
@@ -111,7 +102,6 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   void TextRule();
   void BlockEndRule(HtmlTokenKind kind, char before, int count, FoldBlockType block);
   void DocTypeRule();
-  [[nodiscard]] bool ElementsFold() const;
 
   HtmlTokenKind kind_ = HtmlTokenKind::Null;
   HtmlRangeState state_ = HtmlRangeState::Text;

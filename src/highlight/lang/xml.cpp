@@ -83,22 +83,6 @@ XmlHighlighter::XmlHighlighter() {
   state_ = XmlRangeState::Text;
 }
 
-std::unique_ptr<CustomFoldConfig> XmlHighlighter::SetUpFoldConfig(int i) {
-  auto config = CustomXmlHighlighter::SetUpFoldConfig(i);
-  config->SetEnabled(true);
-  if (i == kElementBlock) {
-    config->SetAllowedModes(config->AllowedModes() + FoldConfigModes{fmMarkup});
-    config->SetModes(config->Modes() + FoldConfigModes{fmMarkup});
-  }
-  return config;
-}
-
-std::unique_ptr<CustomCodeFoldBlock> XmlHighlighter::CreateRootFoldBlock() {
-  auto root = CustomXmlHighlighter::CreateRootFoldBlock();
-  root->SetBlockType(kRootBlock);
-  return root;
-}
-
 HighlighterAttributes* XmlHighlighter::StandardAttribute(AttributeRole role) const {
   switch (role) {
     case RoleComment: return commentAttri_;
@@ -182,8 +166,6 @@ void XmlHighlighter::ResetLineState() {
   CustomXmlHighlighter::ResetLineState();
   state_ = XmlRangeState::Text;
 }
-
-bool XmlHighlighter::ElementsFold() const { return FoldConfigAt(kElementBlock)->Enabled(); }
 
 void XmlHighlighter::StartLine(std::string_view text, int line) {
   CustomXmlHighlighter::StartLine(text, line);

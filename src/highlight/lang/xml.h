@@ -63,12 +63,10 @@ enum class XmlRangeState : std::uint8_t {
 class XmlHighlighter : public CustomXmlHighlighter {
  public:
   // Fold kinds.
-  static constexpr FoldBlockType kElementBlock = 0;
   static constexpr FoldBlockType kCommentBlock = 1;
   static constexpr FoldBlockType kCDataBlock = 2;
   static constexpr FoldBlockType kDocTypeBlock = 3;
   static constexpr FoldBlockType kPIBlock = 4;
-  static constexpr FoldBlockType kRootBlock = 5;
 
   XmlHighlighter();
 
@@ -90,9 +88,6 @@ class XmlHighlighter : public CustomXmlHighlighter {
   [[nodiscard]] bool WantBracesParsed() const { return wantBracesParsed_; }
   void SetWantBracesParsed(bool value) { wantBracesParsed_ = value; }
 
-  [[nodiscard]] int FoldConfigCount() const override { return 5; }
-  [[nodiscard]] int FoldConfigInternalCount() const override { return 6; }
-
   [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
@@ -112,10 +107,6 @@ class XmlHighlighter : public CustomXmlHighlighter {
 
   [[nodiscard]] XmlRangeState State() const { return state_; }
 
- protected:
-  [[nodiscard]] std::unique_ptr<CustomFoldConfig> SetUpFoldConfig(int i) override;
-  [[nodiscard]] std::unique_ptr<CustomCodeFoldBlock> CreateRootFoldBlock() override;
-
  private:
   void Dispatch();
   void TagOpener();
@@ -132,7 +123,6 @@ class XmlHighlighter : public CustomXmlHighlighter {
   void CDataRule();
   void DocTypeRule();
   void DocTypeSubsetRule();
-  [[nodiscard]] bool ElementsFold() const;
 
   XmlTokenKind kind_ = XmlTokenKind::Null;
   XmlRangeState state_ = XmlRangeState::Text;
