@@ -3,6 +3,7 @@
 
 FILE ?=
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 BENCH_FILTER ?= .
 
 deps:
@@ -28,7 +29,7 @@ bench: build
 fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
 	@cmake --build --preset fuzz
-	@tools/run-fuzzers $(FUZZ_SECONDS)
+	@tools/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-fuzz

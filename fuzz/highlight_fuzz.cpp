@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   Check(*hl, text, *language);
   if (std::string why = ostrel::test::CheckWalkEndsInStoredStates(*hl, text); !why.empty()) Breach(why);
   if (std::string why = ostrel::test::CheckFoldLevelsNotNegative(*hl, text); !why.empty()) Breach(why);
+  if (std::string why = ostrel::test::CheckNodeListsMatchLevels(*hl, text); !why.empty()) Breach(why);
 
   Ops ops(edits);
   int rounds = 0;
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   Check(*hl, text, *language);
   if (std::string why = ostrel::test::CheckFoldLevelsNotNegative(*hl, text); !why.empty()) Breach(why);
+  if (std::string why = ostrel::test::CheckNodeListsMatchLevels(*hl, text); !why.empty()) Breach(why);
   hl->DetachFromText(text);
   return 0;
 }

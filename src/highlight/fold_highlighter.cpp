@@ -152,8 +152,7 @@ std::size_t CustomHighlighterRange::Hash() const {
 }
 
 CustomCodeFoldBlock* CustomHighlighterRange::Push(FoldBlockType type, bool increaseLevel) {
-  const int max = MaxFoldDepth();
-  if (max > 0 && FoldDepth >= max) return nullptr;
+  if (AtMaxFoldDepth()) return nullptr;
   Top = Top->Child(type);
   ++NestDepth;
   if (increaseLevel) ++FoldDepth;
@@ -354,7 +353,9 @@ CustomCodeFoldBlock* CustomFoldHighlighter::OpenFoldBlock(FoldBlockType type, bo
     const CustomFoldConfig* config = FoldConfigAt(static_cast<int>(type));
     if (config != nullptr && !config->Enabled() && !config->Essential()) return nullptr;
   }
-  if (collectingNodes_) CollectNode(false, type, increaseLevel);
+  // A block beyond the depth limit is not pushed, so it must not show a node either: the node
+  // would open a fold the levels never have.
+  if (collectingNodes_ && !currentRange_->AtMaxFoldDepth()) CollectNode(false, type, increaseLevel);
   return currentRange_->Push(type, increaseLevel);
 }
 

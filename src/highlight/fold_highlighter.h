@@ -214,6 +214,11 @@ class CustomHighlighterRange {
   virtual void Pop(bool decreaseLevel = true);
   // -1 = unlimited.
   [[nodiscard]] virtual int MaxFoldDepth() const { return -1; }
+  // Push would refuse another block.
+  [[nodiscard]] bool AtMaxFoldDepth() const {
+    const int max = MaxFoldDepth();
+    return max > 0 && FoldDepth >= max;
+  }
   // All fields zero or none.
   virtual void Clear();
   // Copies `source` (same class); null clears.

@@ -1,5 +1,6 @@
 #include "highlight/checks.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "highlight/fold_highlighter.h"
@@ -107,6 +108,51 @@ std::string CheckFoldLevelsNotNegative(CustomHighlighter& hl, TextBuffer& text) 
   const size_t perLine = text.LineCount() == 0 ? 1 : levels.size() / static_cast<size_t>(text.LineCount());
   for (size_t i = 0; i < levels.size(); ++i) {
     if (levels[i] < 0) return "fold level below 0 on line " + std::to_string(i / perLine);
+  }
+  return {};
+}
+
+std::string CheckNodeListsMatchLevels(CustomHighlighter& hl, TextBuffer& text) {
+  auto* folding = dynamic_cast<CustomFoldHighlighter*>(&hl);
+  if (folding == nullptr) return {};
+  const int groups = folding->FoldGroupCount();
+  // Only highlighters with fold groups answer nest-level queries; the others report their fold
+  // levels whatever the filter asks.
+  const int filters = groups > 1 ? 2 : 1;
+  for (int line = 0; line + 1 < text.LineCount(); ++line) {
+    const auto list = folding->FoldNodeList(line);
+    if (!list->Valid()) return "node list of line " + std::to_string(line) + " is not valid";
+    for (int group = groups == 1 ? 0 : 1; group <= groups; ++group) {
+      for (int nest = 0; nest < filters; ++nest) {
+        const FoldFilter filter{group, nest};
+        const char* what = nest != 0 ? "nest" : "fold";
+        int level = line == 0 ? 0 : folding->FoldEndLevel(line - 1, filter);
+        int lowest = level;
+        for (const FoldNodeInfo& node : list->Nodes()) {
+          if (group != 0 && node.Group != group) continue;
+          const int before = nest != 0 ? node.NestLevelBefore : node.FoldLevelBefore;
+          const int after = nest != 0 ? node.NestLevelAfter : node.FoldLevelAfter;
+          // A node that leaves the fold level alone takes no part in folding; Pascal stores its
+          // nest depth there.
+          if (nest == 0 && before == after) continue;
+          if (before != level) {
+            std::ostringstream why;
+            why << "line " << line << " group " << group << ": node at column " << node.StartColumn << " starts at "
+                << what << " level " << before << ", the level there is " << level;
+            return why.str();
+          }
+          level = after;
+          lowest = std::min(lowest, level);
+        }
+        if (level != folding->FoldEndLevel(line, filter) || lowest != folding->FoldMinLevel(line, filter)) {
+          std::ostringstream why;
+          why << "line " << line << " group " << group << ": nodes end at " << what << " level " << level
+              << " (lowest " << lowest << "), the line reports " << folding->FoldEndLevel(line, filter) << " (lowest "
+              << folding->FoldMinLevel(line, filter) << ")";
+          return why.str();
+        }
+      }
+    }
   }
   return {};
 }

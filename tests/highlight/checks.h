@@ -50,6 +50,14 @@ struct CoverageOptions {
 // Fold highlighters: no line's end or minimum fold level is negative, in any group.
 [[nodiscard]] std::string CheckFoldLevelsNotNegative(CustomHighlighter& hl, TextBuffer& text);
 
+// Fold highlighters: on every line whose levels the editor reads (all but the last), the fold
+// nodes of each group step from the previous line's end level to this line's end level, each
+// node starting where the one before ended, and the lowest level they pass is the line's
+// minimum; fold levels, and nest levels where the highlighter answers them. The fold end search
+// and the gutter read the two sides, so a node that disagrees with the levels folds the wrong
+// lines.
+[[nodiscard]] std::string CheckNodeListsMatchLevels(CustomHighlighter& hl, TextBuffer& text);
+
 // After edits and a re-scan of `edited`, its stored states and tokens equal a fresh full scan of
 // the same lines. Leaves `edited` as the current text.
 [[nodiscard]] std::string CheckSameAsFreshScan(CustomHighlighter& hl, TextLines& edited);

@@ -284,6 +284,9 @@ TEST(FoldBase, MaxFoldDepth_PushBeyondIsIgnored) {
   EXPECT_EQ(hl.StoredRange(0)->FoldDepth, 2);
   EXPECT_EQ(hl.StoredRange(2)->FoldDepth, 0);
   EXPECT_NE(dynamic_cast<const DeepRange*>(hl.StoredRange(0)), nullptr);
+  // The block that was not pushed shows no node: the nodes agree with the levels.
+  EXPECT_EQ(hl.FoldNodeList(0)->Count(), 2);
+  EXPECT_EQ(test::CheckNodeListsMatchLevels(hl, s.text), "");
 }
 
 TEST(FoldBase, PopAtTheRootChangesNothing) {

@@ -169,6 +169,7 @@ void CheckHighlighterProperties(const HighlighterFactory& factory, const std::ve
 
     ASSERT_EQ(CheckWalkEndsInStoredStates(*hl, text), "");
     ASSERT_EQ(CheckFoldLevelsNotNegative(*hl, text), "");
+    ASSERT_EQ(CheckNodeListsMatchLevels(*hl, text), "");
 
     // (c) line ends
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "highlight/attribute_overlay.h"
@@ -1749,7 +1750,8 @@ void PasHighlighter::StartPascalBlock(int type, bool force) {
   const bool enabled = config->Enabled();
   if (!enabled && !force && !config->Essential()) return;
   const bool folds = config->Folds();
-  if (IsCollectingNodes()) {
+  // Beyond the depth limit the block is not pushed, and so shows no node.
+  if (IsCollectingNodes() && !CurrentRange()->AtMaxFoldDepth()) {
     FoldActions actions{FaOpen, FaOpensFold};
     if (enabled) actions += config->ModeActions();
     if (!atLineStart_) actions.Exclude(FaHideable);
@@ -1807,6 +1809,9 @@ void PasHighlighter::EndPascalBlockLastLine() {
 }
 
 void PasHighlighter::StartCustomBlock(int type) {
+  // The counters are stored in 16 bits; wrapping would make the levels negative.
+  const std::int16_t open = type == BlkIfDef ? counters_.IfDefDepth : counters_.RegionDepth;
+  if (open == std::numeric_limits<std::int16_t>::max()) return;
   const CustomFoldConfig* config = FoldConfigAt(type);
   const bool folds = config->Folds();
   if (IsCollectingNodes()) {

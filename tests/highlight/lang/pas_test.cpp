@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "highlight/checks.h"
 #include "highlight/lang/registry.h"
 #include "highlight/test_util.h"
 
@@ -321,6 +322,33 @@ TEST(PasFolding, EveryBlockStillOpenClosesOnTheLastLine) {
   }
   EXPECT_EQ(closed, (std::vector<FoldBlockType>{BlkRecord, BlkSection, BlkUnitPart, BlkUnit, BlkIfDef}));
   EXPECT_EQ(hl.FoldEndLevel(5), 0);
+}
+
+// Blocks nested past the depth limit are not pushed; their openers must not show nodes, or the
+// fold end search and the gutter would disagree about every fold below.
+TEST(PasFolding, BlocksBeyondTheDepthLimitShowNoNodes) {
+  std::string source = "begin\n";
+  for (int i = 0; i < 105; ++i) source += "if a then begin\n";
+  source += "x;\nend;\n";
+  PasHighlighter hl;
+  Attached a(hl, source);
+  EXPECT_EQ(test::CheckNodeListsMatchLevels(hl, a.text), "");
+  EXPECT_EQ(hl.FoldNodeList(104)->Count({FaOpen}), 0);
+  EXPECT_EQ(hl.FoldEndLevel(104, {1, 0}), 100);
+  EXPECT_EQ(hl.FoldEndLevel(104, {1, 1}), 199);  // the statement blocks nest without folding
+}
+
+// The conditional and region counters are 16 bits: a file opening more than that many stops
+// counting instead of wrapping to negative levels.
+TEST(PasFolding, RegionCounterStopsAtItsLimit) {
+  std::string source;
+  for (int i = 0; i < 32770; ++i) source += "{$region}\n";
+  source += "x\n";
+  PasHighlighter hl;
+  Attached a(hl, source);
+  EXPECT_EQ(hl.FoldEndLevel(32768, {2, 1}), 32767);
+  EXPECT_EQ(test::CheckFoldLevelsNotNegative(hl, a.text), "");
+  EXPECT_EQ(hl.FoldNodeList(32768)->Count(), 0);
 }
 
 TEST(PasFolding, ClassOfClosesWithTheDeclaration) {
