@@ -146,8 +146,8 @@ std::string CheckNodeListsMatchLevels(CustomHighlighter& hl, TextBuffer& text) {
         }
         if (level != folding->FoldEndLevel(line, filter) || lowest != folding->FoldMinLevel(line, filter)) {
           std::ostringstream why;
-          why << "line " << line << " group " << group << ": nodes end at " << what << " level " << level
-              << " (lowest " << lowest << "), the line reports " << folding->FoldEndLevel(line, filter) << " (lowest "
+          why << "line " << line << " group " << group << ": nodes end at " << what << " level " << level << " (lowest "
+              << lowest << "), the line reports " << folding->FoldEndLevel(line, filter) << " (lowest "
               << folding->FoldMinLevel(line, filter) << ")";
           return why.str();
         }
