@@ -1,6 +1,7 @@
 // The plain-text output formats of ostrel-highlight, kept apart from the program so tests use them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace ostrel::cli {
 // whole document in the same settings. Nothing when the export stops silently (no highlighter, no
 // lines, a single empty line).
 [[nodiscard]] std::optional<std::string> FormatHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document);
+// The same HTML handed to `write` in pieces as it is made, so a large text needs no buffer for
+// all of its output; false when the export stops silently (`write` is then never called).
+bool StreamHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document,
+                const std::function<void(std::string_view)>& write);
 // One line per attribute in list order: storage name, colours and styles.
 [[nodiscard]] std::string FormatAttributes(const CustomHighlighter& highlighter);
 // Token text with \ TAB CR LF and control bytes escaped.

@@ -1,4 +1,5 @@
 // ostrel-highlight: runs the editor's highlighters over a file without a display.
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +10,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "cli/formats.h"
 #include "highlight/lang/registry.h"
-#include "highlight/text_lines.h"
+#include "highlight/text_view.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ struct Options {
 };
 
 class UsageError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 class IoError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -114,8 +115,13 @@ std::string ReadInput(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw IoError("cannot read " + path + ": " + std::strerror(errno));
   std::string data;
-  // Read in one piece when the size is known (a regular file), so the bytes are copied once.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  // A regular file is read straight into a buffer of its size; more comes if it grew meanwhile.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    data.resize(static_cast<size_t>(st.st_size));
+    got = std::fread(data.data(), 1, data.size(), f);
+    data.resize(got);
+  }
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
@@ -124,6 +130,47 @@ std::string ReadInput(const std::string& path) {
   if (failed) throw IoError("cannot read " + path + ": read error");
   return data;
 }
+
+// Standard output or a file, opened with the first write.
+class Output {
+ public:
+  explicit Output(std::string path) : path_(std::move(path)) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  }
+  void Write(std::string_view data) {
+    if (file_ == nullptr) Open();
+    if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) Fail();
+  }
+  void Close() {
+    if (file_ == nullptr) Open();
+    if (file_ == stdout) {
+      if (std::fflush(stdout) != 0) Fail();
+      return;
+    }
+    std::FILE* f = std::exchange(file_, nullptr);
+    if (std::fclose(f) != 0) Fail();
+  }
+
+ private:
+  void Open() {
+    if (path_.empty() || path_ == "-") {
+      file_ = stdout;
+      return;
+    }
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (file_ == nullptr) throw IoError("cannot write " + path_ + ": " + std::strerror(errno));
+  }
+  [[noreturn]] void Fail() const {
+    const bool toStdout = path_.empty() || path_ == "-";
+    throw IoError((toStdout ? std::string("cannot write standard output") : "cannot write " + path_) + ": " +
+                  std::strerror(errno));
+  }
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
 
 void WriteOutput(const std::string& path, const std::string& data) {
   if (path.empty() || path == "-") {
@@ -182,7 +229,7 @@ int main(int argc, char** argv) {
     if (o.format == "attributes") {
       if (highlighter) out = ostrel::cli::FormatAttributes(*highlighter);
     } else {
-      ostrel::TextLines text(ostrel::TextLines::SplitLines(ReadInput(o.input)));
+      ostrel::TextView text(ReadInput(o.input));
       if (o.format == "tokens") {
         if (highlighter) out = ostrel::cli::FormatTokens(*highlighter, text);
       } else if (o.format == "folds") {
@@ -193,14 +240,17 @@ int main(int argc, char** argv) {
         }
         out = ostrel::cli::FormatFolds(*folding, text);
       } else if (o.format == "html") {
-        std::optional<std::string> html = ostrel::cli::FormatHtml(highlighter.get(), text, o.htmlDocument);
-        if (!html) {
+        // The output file is created with the first piece, so an export that stops creates none.
+        Output output(o.output);
+        if (!ostrel::cli::StreamHtml(highlighter.get(), text, o.htmlDocument,
+                                     [&](std::string_view piece) { output.Write(piece); })) {
           // The window's export stops here without a file; so does the command line.
           std::cerr << "ostrel-highlight: nothing exported (" << (highlighter ? "the text is empty" : "no highlighter")
                     << ")\n";
           return 0;
         }
-        out = std::move(*html);
+        output.Close();
+        return 0;
       } else {
         throw UsageError("--format " + o.format + " is not available yet");
       }

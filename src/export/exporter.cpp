@@ -202,9 +202,17 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   hl.SetCurrentText(&lines);
   hl.ScanInvalidLines();
 
+  // Streaming hands the output over in pieces of about this size.
+  constexpr size_t kPiece = size_t{1} << 20;
+  const bool streaming = sink_ && !HeaderNeedsBody();
   buffer_.clear();
-  buffer_.reserve(std::max<size_t>(4096, static_cast<size_t>(stop.Line - start.Line) * 128));
-  AdviseLargePages(buffer_);
+  if (streaming) {
+    buffer_.reserve(2 * kPiece);
+    AppendToBuffer(HeaderText());
+  } else {
+    buffer_.reserve(std::max<size_t>(4096, static_cast<size_t>(stop.Line - start.Line) * 128));
+    AdviseLargePages(buffer_);
+  }
   firstAttribute_ = true;
 
   std::string escaped;
@@ -237,10 +245,18 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       }
     });
     WriteLineBreak();
+    if (streaming && buffer_.size() >= kPiece) {
+      sink_(buffer_);
+      buffer_.clear();
+    }
   }
   if (!firstAttribute_) CloseLastAttribute();
-  InsertAtStart(HeaderText());
+  if (!streaming) InsertAtStart(HeaderText());
   AppendToBuffer(FooterText());
+  if (streaming) {
+    sink_(buffer_);
+    buffer_.clear();
+  }
   return ExportResult::Exported;
 }
 

@@ -73,6 +73,14 @@ class CustomExporter {
   // Writes the whole buffer to a file created or replaced at `path`; throws ExportError.
   void SaveToFile(const std::string& path) const;
 
+  // With a sink, an export whose header does not depend on its body hands its output to the sink
+  // in pieces as it goes (header first), and the buffer keeps none of it: a large text is
+  // exported without holding all of its output. Other exports fill the buffer as usual. The sink
+  // is called only once the export is under way, never for an export that stops at once; an
+  // exception it throws ends the export.
+  using OutputSink = std::function<void(std::string_view)>;
+  void SetOutputSink(OutputSink sink) { sink_ = std::move(sink); }
+
   // The output of the last export (or empty after Clear).
   [[nodiscard]] const std::string& Buffer() const { return buffer_; }
   // Hands the output over without a copy and leaves the buffer empty.
@@ -131,12 +139,15 @@ class CustomExporter {
 
   // The body written so far (the header is put in front of it at the end of an export).
   [[nodiscard]] size_t BodySize() const { return buffer_.size(); }
+  // The header needs BodySize, so it can only be written once the body is complete.
+  [[nodiscard]] virtual bool HeaderNeedsBody() const { return false; }
 
  private:
   ExportResult Run(TextBuffer& lines, TextPosition start, TextPosition stop);
   void ForgetHighlighter();
 
   std::string buffer_;
+  OutputSink sink_;
   bool firstAttribute_ = true;
   ::ostrel::Color color_ = clWindow;
   std::string defaultFilter_;

@@ -61,6 +61,8 @@ class HtmlExporter : public CustomExporter {
 
   // Public so tests and the clipboard can see the framing of an export.
   [[nodiscard]] std::string HeaderText() override;
+  // The clipboard header counts the bytes of the body.
+  [[nodiscard]] bool HeaderNeedsBody() const override { return options_.Has(heoWinClipHeader); }
   [[nodiscard]] std::string FooterText() override;
 
  protected:

@@ -26,7 +26,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 class Cli : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("ostrel-cli-" + std::to_string(getpid()) + "-" +
                                         testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -133,8 +133,8 @@ TEST_F(Cli, FileErrorsGiveOneLineAndStatusOne) {
 }
 
 TEST_F(Cli, UsageErrorsGiveStatusTwoWithUsageLine) {
-  const std::string cases[] = {"--bogus", "--lang cobol -", "--format pdf --lang ini -", "--format tokens",
-                               "--lang", "--lang ini a.ini b.ini"};
+  const std::string cases[] = {"--bogus",         "--lang cobol -", "--format pdf --lang ini -",
+                               "--format tokens", "--lang",         "--lang ini a.ini b.ini"};
   for (const std::string& args : cases) {
     Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
@@ -176,11 +176,11 @@ TEST_F(Cli, HtmlDocumentWritesAWholeDocument) {
 TEST_F(Cli, HtmlWithNothingToExportWritesNothingAndSucceeds) {
   fs::path txt = Write("notes.txt", "k=v\n");
   const std::pair<std::string, std::string> cases[] = {
-      {"--lang none -", "k=v\n"},                 // no highlighter
-      {"'" + txt.string() + "'", ""},              // no highlighter for the extension
-      {"--lang ini -", ""},                        // no lines
-      {"--lang ini -", "\n"},                      // one empty line
-      {"--lang ini --html-document -", "\r\n"},   // one empty line
+      {"--lang none -", "k=v\n"},                // no highlighter
+      {"'" + txt.string() + "'", ""},            // no highlighter for the extension
+      {"--lang ini -", ""},                      // no lines
+      {"--lang ini -", "\n"},                    // one empty line
+      {"--lang ini --html-document -", "\r\n"},  // one empty line
   };
   for (const auto& [args, input] : cases) {
     const fs::path out = dir_ / "out.html";
@@ -192,6 +192,29 @@ TEST_F(Cli, HtmlWithNothingToExportWritesNothingAndSucceeds) {
   // Two empty lines are a text: the break of each line is written.
   Result two = Run("--lang ini -", "\n\n");
   EXPECT_EQ(two.out, "<pre><code><font  face=\"Courier New\">\r\n\r\n</font>\n</code></pre>");
+}
+
+// A large text is written in pieces as it is exported: the file holds the same bytes as standard
+// output, whole, and a write that fails is an error, not a success.
+TEST_F(Cli, LargeHtmlIsWrittenWholeAndWriteErrorsAreReported) {
+  std::string source;
+  for (int i = 0; i < 60000; ++i) source += "[s" + std::to_string(i) + "]\nkey=<value & more>\n";
+  fs::path f = Write("big.ini", source);
+  fs::path out = dir_ / "big.html";
+  Result toFile = Run("-o '" + out.string() + "' '" + f.string() + "'");
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  Result toStdout = Run("'" + f.string() + "'");
+  const std::string html = Slurp(out);
+  EXPECT_GT(html.size(), 4u << 20);
+  EXPECT_EQ(html, toStdout.out);
+  EXPECT_EQ(html.rfind("<pre><code><font  face=\"Courier New\"><b>[s0]\r\n", 0), 0u);
+  const std::string tail = "value &amp; more&gt;\r\n</font>\n</code></pre>";
+  EXPECT_EQ(html.substr(html.size() - tail.size()), tail);
+  if (fs::exists("/dev/full")) {
+    Result full = Run("-o /dev/full '" + f.string() + "'");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+  }
 }
 
 TEST_F(Cli, FoldsOfAPascalFile) {

@@ -363,6 +363,35 @@ TEST(Exporter, SettersAndTheirClearing) {
   EXPECT_TRUE(exporter.LastStyle().Empty());
 }
 
+// With a sink the output comes in pieces, header first, and joins to what the buffer would hold;
+// an export that stops at once never calls the sink.
+TEST(Exporter, SinkReceivesTheSameOutputInPieces) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40000; ++i) lines.push_back("word <" + std::to_string(i) + "> & more words");
+  WordHighlighter hl;
+  TraceExporter whole;
+  whole.SetHighlighter(&hl);
+  TextLines text(lines);
+  ASSERT_EQ(whole.ExportWholeText(&text), ExportResult::Exported);
+
+  TraceExporter streamed;
+  streamed.SetHighlighter(&hl);
+  std::vector<std::string> pieces;
+  streamed.SetOutputSink([&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_EQ(streamed.ExportWholeText(&text), ExportResult::Exported);
+  EXPECT_GT(pieces.size(), 1u);
+  EXPECT_EQ(pieces.front().substr(0, 2), "<<");
+  std::string joined;
+  for (const auto& p : pieces) joined += p;
+  EXPECT_EQ(joined, whole.Buffer());
+  EXPECT_TRUE(streamed.Buffer().empty());
+
+  pieces.clear();
+  TextLines empty(std::vector<std::string>{});
+  EXPECT_EQ(streamed.ExportWholeText(&empty), ExportResult::Aborted);
+  EXPECT_TRUE(pieces.empty());
+}
+
 TEST(Exporter, SaveToFileWritesTheBufferOrThrows) {
   const auto dir = std::filesystem::temp_directory_path() / ("ostrel-export-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);

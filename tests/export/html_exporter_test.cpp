@@ -214,8 +214,12 @@ TEST(HtmlExporter, ClipboardHeaderOffsetsPointAtTheMarkers) {
     HtmlExporter e;
     e.SetHighlighter(&hl);
     e.SetOptions(c.options);
+    // The header counts the body's bytes, so even with a sink the whole output stays in the buffer.
+    bool sinkCalled = false;
+    e.SetOutputSink([&](std::string_view) { sinkCalled = true; });
     TextLines text(lines);
     ASSERT_EQ(e.ExportWholeText(&text), ExportResult::Exported);
+    EXPECT_FALSE(sinkCalled);
     const std::string& out = e.Buffer();
     const ClipOffsets o = ParseClipHeader(out);
     EXPECT_EQ(out.substr(0, 92), "Version:0.9\nStartHTML:00000092\nEndHTML:" + out.substr(39, 8) + "\nStartFragment:" +

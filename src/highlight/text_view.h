@@ -1,0 +1,36 @@
+// A read-only text over one buffer of bytes: the command-line tool scans its input in place.
+// Every line end in the buffer is overwritten with a 0 byte, so each line is zero-terminated
+// where it lies and no line is copied or allocated on its own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "highlight/text_buffer.h"
+
+namespace ostrel {
+
+class TextView : public TextBuffer {
+ public:
+  // Lines split as TextLines::SplitLines does: at LF, CRLF or CR, a final line end adds no line.
+  explicit TextView(std::string bytes);
+
+  [[nodiscard]] int LineCount() const override { return static_cast<int>(lines_.size()); }
+  [[nodiscard]] std::string_view Line(int line) const override {
+    const Span& s = lines_[static_cast<size_t>(line)];
+    return {bytes_.data() + s.start, s.length};
+  }
+  [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
+
+ private:
+  struct Span {
+    std::size_t start;
+    std::size_t length;
+  };
+  std::string bytes_;
+  std::vector<Span> lines_;
+};
+
+}  // namespace ostrel
