@@ -1,5 +1,6 @@
 // ostrel-highlight: runs the editor's highlighters over a file without a display.
 #include <sys/stat.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,31 +105,38 @@ Options ParseArgs(int argc, char** argv) {
   return o;
 }
 
-std::string ReadInput(const std::string& path) {
+// The input file (or standard input), read into a buffer of its own size when it is a regular
+// file.
+ostrel::TextView ReadInput(const std::string& path) {
   if (path.empty() || path == "-") {
     std::ios::sync_with_stdio(false);
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return ostrel::TextView(std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()));
   }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) throw IoError("cannot read " + path + ": " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) throw IoError("cannot read " + path + ": it is a folder");
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw IoError("cannot read " + path + ": " + std::strerror(errno));
-  std::string data;
-  size_t got = 0;
-  // A regular file is read straight into a buffer of its size; more comes if it grew meanwhile.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.resize(static_cast<size_t>(st.st_size));
-    got = std::fread(data.data(), 1, data.size(), f);
-    data.resize(got);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
+  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  std::unique_ptr<char[]> data(new char[capacity + 1]);
+  size_t size = capacity > 0 ? std::fread(data.get(), 1, capacity, f) : 0;
+  // A file that grew meanwhile, or one whose size is not known: read on until its end.
+  if (size == capacity) {
+    char buf[1 << 16];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+      if (size + n > capacity) {
+        capacity = std::max(2 * capacity, size + n);
+        std::unique_ptr<char[]> bigger(new char[capacity + 1]);
+        std::memcpy(bigger.get(), data.get(), size);
+        data = std::move(bigger);
+      }
+      std::memcpy(data.get() + size, buf, n);
+      size += n;
+    }
   }
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) throw IoError("cannot read " + path + ": read error");
-  return data;
+  if (std::ferror(f) != 0) throw IoError("cannot read " + path + ": read error");
+  return ostrel::TextView(std::move(data), size);
 }
 
 // Standard output or a file, opened with the first write.
@@ -229,7 +237,7 @@ int main(int argc, char** argv) {
     if (o.format == "attributes") {
       if (highlighter) out = ostrel::cli::FormatAttributes(*highlighter);
     } else {
-      ostrel::TextView text(ReadInput(o.input));
+      ostrel::TextView text = ReadInput(o.input);
       if (o.format == "tokens") {
         if (highlighter) out = ostrel::cli::FormatTokens(*highlighter, text);
       } else if (o.format == "folds") {

@@ -6,9 +6,19 @@
 
 namespace ostrel {
 
-TextView::TextView(std::string bytes) : bytes_(std::move(bytes)) {
-  char* const data = bytes_.data();
-  const std::size_t size = bytes_.size();
+TextView::TextView(std::string_view bytes) : bytes_(new char[bytes.size() + 1]), size_(bytes.size()) {
+  std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+  Split();
+}
+
+TextView::TextView(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {
+  Split();
+}
+
+void TextView::Split() {
+  char* const data = bytes_.get();
+  const std::size_t size = size_;
+  data[size] = '\0';  // ends a final line without line end
   auto add = [&](std::size_t start, std::size_t length) {
     if (lines_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("the text has too many lines");
     lines_.push_back({start, length});
@@ -33,7 +43,6 @@ TextView::TextView(std::string bytes) : bytes_(std::move(bytes)) {
       start = i + 1;
     }
   }
-  // The string keeps a 0 byte behind its last byte, which ends a final line without line end.
   if (start < size) add(start, size - start);
 }
 

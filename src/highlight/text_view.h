@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,12 +15,15 @@ namespace ostrel {
 class TextView : public TextBuffer {
  public:
   // Lines split as TextLines::SplitLines does: at LF, CRLF or CR, a final line end adds no line.
-  explicit TextView(std::string bytes);
+  explicit TextView(std::string_view bytes);
+  // Takes over `size` bytes at `bytes`, which must hold one more byte behind them (the view puts a
+  // 0 there): a file can be read straight into it without the buffer being cleared first.
+  TextView(std::unique_ptr<char[]> bytes, std::size_t size);
 
   [[nodiscard]] int LineCount() const override { return static_cast<int>(lines_.size()); }
   [[nodiscard]] std::string_view Line(int line) const override {
     const Span& s = lines_[static_cast<size_t>(line)];
-    return {bytes_.data() + s.start, s.length};
+    return {bytes_.get() + s.start, s.length};
   }
   [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
 
@@ -29,7 +32,10 @@ class TextView : public TextBuffer {
     std::size_t start;
     std::size_t length;
   };
-  std::string bytes_;
+  void Split();
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
   std::vector<Span> lines_;
 };
 

@@ -758,6 +758,7 @@ void PasHighlighter::StartLine(std::string_view text, int line) {
   counters_.IfDefMin = counters_.IfDefDepth;
   counters_.RegionMin = counters_.RegionDepth;
   atLineStart_ = true;
+  closedEarlierBlock_ = false;
   wordLength_ = 0;
   kind_ = PasTokenKind::Null;
   NextToken();
@@ -1441,9 +1442,12 @@ PasTokenKind PasHighlighter::KeywordKind(KeywordId id) {
     case KeywordId::Of:
       if (on(AfterClassHeader) && top == BlkClass && brackets == 0) {
         // «class of»: no class after all. The `;` that ends the declaration closes the stand-in
-        // block with the fold level the class block raised.
+        // block with the fold level the class block raised. One block takes the place of another,
+        // so the line closes nothing: the nest minimum stays where it was.
+        const std::int32_t nestMin = Range().NestMinDepth;
         Range().Pop(false);
         Range().Push(BlkUses, false);
+        Range().NestMinDepth = nestMin;
       } else if (top == BlkCase) {
         EndPascalBlock();
         StartPascalBlock(BlkCase);
@@ -1783,23 +1787,44 @@ void PasHighlighter::EndPascalBlock(bool noMarkup) {
     CollectingList()->Add(node);
   }
   CloseFoldBlock(folds);
+  if (Range().NestDepth < lineStartNest_) closedEarlierBlock_ = true;
 }
 
 void PasHighlighter::EndPascalBlockLastLine() {
   FoldNodeInfoList* list = IsCollectingNodes() ? CollectingList() : nullptr;
   const int nodesBefore = list != nullptr ? list->CountAll() : 0;
+  // Only comments precede, and none of them ended a block of an earlier line (else the close
+  // would cross it).
+  const bool movable = atLineStart_ && !closedEarlierBlock_;
   EndPascalBlock(false);
   const bool added = list != nullptr && list->CountAll() > nodesBefore;
   PasHighlighterRange& r = Range();
-  if (atLineStart_) {
+  if (movable) {
+    closedEarlierBlock_ = false;  // this close counts for the line before
+    bool nestMoved = false, foldMoved = false;
     if (r.NestDepth < lineStartNest_ && lineStartNest_ > 0) {
       --r.LastLineNestFix;
       --lineStartNest_;
+      nestMoved = true;
       if (added) list->RemoveLast();  // the line before shows it (see ScanNodes)
     }
     if (r.FoldDepth < lineStartFold_ && lineStartFold_ > 0) {
       --r.LastLineFoldFix;
       --lineStartFold_;
+      foldMoved = true;
+    }
+    // The nodes already collected on this line (comments before the word) stood inside the block
+    // that now counts as closed on the line before: their levels drop with it.
+    for (int i = 0; list != nullptr && i < nodesBefore; ++i) {
+      FoldNodeInfo& node = list->NodeAt(i);
+      if (node.Group != 1) continue;
+      const bool nodeFolds = FoldConfigAt(node.BlockType)->Folds();
+      const int nestDrop = nestMoved ? 1 : 0;
+      const int foldDrop = nodeFolds ? (foldMoved ? 1 : 0) : nestDrop;
+      node.NestLevelBefore -= nestDrop;
+      node.NestLevelAfter -= nestDrop;
+      node.FoldLevelBefore -= foldDrop;
+      node.FoldLevelAfter -= foldDrop;
     }
   } else if (added) {
     FoldNodeInfo& node = list->NodeAt(list->CountAll() - 1);

@@ -296,6 +296,9 @@ class PasHighlighter : public CustomFoldHighlighter {
   PasTokenKind kind_ = PasTokenKind::Null;
   int wordLength_ = 0;
   bool atLineStart_ = true;
+  // A block open at the line start was closed on this line in the ordinary way (the end of a
+  // comment that began on an earlier line): later closes can no longer count for the line before.
+  bool closedEarlierBlock_ = false;
   bool isAsmKeyword_ = false;
   bool isCaseLabel_ = false;
   bool keepAfterEqualOrColon_ = false;

@@ -351,12 +351,38 @@ TEST(PasFolding, RegionCounterStopsAtItsLimit) {
   EXPECT_EQ(hl.FoldNodeList(32768)->Count(), 0);
 }
 
+// A block closed by the first word of a line counts as closed on the line before; the nodes of
+// comments in front of that word move down with it, and a comment that began on an earlier line
+// keeps the close on its own line (moving it would cross the comment's end).
+TEST(PasFolding, ClosesCountedForTheLineBeforeKeepNodesAndLevelsInStep) {
+  struct Case {
+    const char* source;
+    std::vector<int> levels;
+  } cases[] = {
+      {"const\n{}begin\n ", {0, 1, 0}},
+      {"const\n  {a} (*b*) begin\n  end;\n", {0, 1, 0, 0}},
+      {"const\n  {comment\n   more}  begin\n  end;\n", {1, 2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    PasHighlighter hl;
+    Attached a(hl, c.source);
+    EXPECT_EQ(test::CheckNodeListsMatchLevels(hl, a.text), "") << c.source;
+    EXPECT_EQ(Levels(hl, static_cast<int>(c.levels.size()), false), c.levels) << c.source;
+  }
+}
+
 TEST(PasFolding, ClassOfClosesWithTheDeclaration) {
   PasHighlighter hl;
   Attached a(hl, "type\n  TC = class of TObject;\n  TD = class\n  end;\nvar x;\n");
   // "var" closes the type section on the line before it.
   EXPECT_EQ(Levels(hl, 4, false), (std::vector<int>{1, 1, 2, 0}));
   EXPECT_EQ(Levels(hl, 4, true), (std::vector<int>{0, 1, 1, 0}));
+  // The class block that turns out to be «class of» is swapped for the stand-in without closing
+  // anything on that line, also when «of» stands on a line of its own.
+  PasHighlighter other;
+  Attached b(other, "=class\nof\n ");
+  EXPECT_EQ(other.FoldMinLevel(1, {1, 1}), 1);
+  EXPECT_EQ(test::CheckNodeListsMatchLevels(other, b.text), "");
 }
 
 TEST(PasFolding, CommentsFoldAndHide) {
