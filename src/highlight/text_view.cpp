@@ -11,9 +11,7 @@ TextView::TextView(std::string_view bytes) : bytes_(new char[bytes.size() + 1]),
   Split();
 }
 
-TextView::TextView(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {
-  Split();
-}
+TextView::TextView(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) { Split(); }
 
 void TextView::Split() {
   char* const data = bytes_.get();
