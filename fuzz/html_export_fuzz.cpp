@@ -1,6 +1,7 @@
 // Fuzzes the HTML exporter: any text, any highlighter, any range and options must export without
-// a crash, a hang or a read out of bounds, and a range covering the whole text must give the same
-// bytes as the whole-text export.
+// a crash, a hang or a read out of bounds; a range covering the whole text, an export of a text
+// the highlighter has already scanned (walked again instead of scanned while exporting) and an
+// export handed out in pieces must all give the same bytes as the whole-text export.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,12 +49,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const int n = text.LineCount();
   exporter.ExportLineRange(&text, {1 + a % 40, 1 + a / 40 % (n + 2)}, {1 + b % 40, 1 + b / 40 % (n + 2)});
 
+  auto differs = [&](const char* what) {
+    std::fprintf(stderr, "%s exports differently from the whole text\n", what);
+    std::abort();
+  };
+  if (hl && whole == ostrel::ExportResult::Exported) {
+    hl->AttachToText(text);
+    hl->SetCurrentText(&text);
+    hl->ScanInvalidLines();
+    if (exporter.ExportWholeText(&text) != whole || exporter.Buffer() != wholeBytes) differs("a scanned text");
+    hl->DetachFromText(text);
+
+    std::string pieces;
+    exporter.SetOutputSink([&](std::string_view piece) { pieces += piece; });
+    if (exporter.ExportWholeText(&text) != whole || pieces + exporter.Buffer() != wholeBytes) differs("streaming");
+    exporter.SetOutputSink(nullptr);
+  }
+
   if (n > 0) {
     const int lastLength = static_cast<int>(text.Line(n - 1).size());
     const auto range = exporter.ExportLineRange(&text, {1, 1}, {lastLength + 1, n});
     if (range != whole || (whole == ostrel::ExportResult::Exported && exporter.Buffer() != wholeBytes)) {
-      std::fprintf(stderr, "a range over the whole text exports differently from the whole text\n");
-      std::abort();
+      differs("a range over the whole text");
     }
   }
   return 0;

@@ -200,7 +200,6 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   } attachment{hl, lines, hl.CurrentText()};
   hl.AttachToText(lines);
   hl.SetCurrentText(&lines);
-  hl.ScanInvalidLines();
 
   // Streaming hands the output over in pieces of about this size.
   constexpr size_t kPiece = size_t{1} << 20;
@@ -216,11 +215,12 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   firstAttribute_ = true;
 
   std::string escaped;
-  for (int line = start.Line; line <= stop.Line; ++line) {
+  // Line `line` (1-based) of the range, with the highlighter standing at its start.
+  auto exportLine = [&](int line) {
     const bool clipStart = line == start.Line && start.Column > 1;
     const bool clipStop = line == stop.Line;
     int col = 1;
-    ForEachToken(hl, line - 1, [&](const TokenInfo& t) {
+    ForEachTokenOfStartedLine(hl, [&](const TokenInfo& t) {
       std::string_view token = t.text;
       if (clipStart || clipStop) {
         const int len = CharCount(token);
@@ -248,6 +248,18 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     if (streaming && buffer_.size() >= kPiece) {
       sink_(buffer_);
       buffer_.clear();
+    }
+  };
+  // A text not scanned yet (an export's own copy, the command line's input) is scanned once,
+  // exporting each line of the range as the scan passes it; a scanned one is walked again.
+  const bool walked = hl.ScanPendingTextWalking([&](int i) {
+    if (i + 1 >= start.Line && i + 1 <= stop.Line) exportLine(i + 1);
+  });
+  if (!walked) {
+    hl.ScanInvalidLines();
+    for (int line = start.Line; line <= stop.Line; ++line) {
+      hl.StartAtLine(line - 1);
+      exportLine(line);
     }
   }
   if (!firstAttribute_) CloseLastAttribute();

@@ -297,6 +297,26 @@ void CustomHighlighter::ScanInvalidLines() {
   }
 }
 
+bool CustomHighlighter::ScanPendingTextWalking(const std::function<void(int line)>& walk) {
+  HighlighterRangeList* list = currentRanges_;
+  const int n = currentText_ != nullptr ? currentText_->LineCount() : 0;
+  if (list == nullptr || n == 0 || list->RescanFirst != 0 || list->RescanLast < n - 1) return false;
+  {
+    ScanningGuard guard(scanning_);
+    StartAtLine(0);
+    for (int line = 0;;) {
+      walk(line);
+      SkipToLineEnd();  // what the walk left of the line, if anything
+      StoreLineState(line);
+      if (++line == n) break;
+      NextLine();
+    }
+  }
+  list->RescanFirst = list->RescanLast = list->RescanOrigin = -1;
+  currentText_->HighlightChanged(0, n);
+  return true;
+}
+
 bool CustomHighlighter::ScanInvalidLinesStep() {
   HighlighterRangeList* list = currentRanges_;
   if (list == nullptr) return false;

@@ -140,6 +140,13 @@ public:
   [[nodiscard]] bool HasInvalidLines() const;
   void RescanAll();
   [[nodiscard]] bool Scanning() const { return scanning_; }
+  // For a current text that is wholly pending (attached and not scanned yet): scans it once from
+  // the first line to the last, storing each line's end state as ScanInvalidLines does, and calls
+  // `walk(line)` at the start of each line, which may step through the line's tokens
+  // (NextToken until AtLineEnd) before the state is stored. A caller that needs every token of
+  // the text anyway (an export) so scans it once instead of twice. False, doing nothing, when the
+  // text is not wholly pending.
+  bool ScanPendingTextWalking(const std::function<void(int line)>& walk);
 
   // --- the token contract, for line i of CurrentText
   virtual void StartAtLine(int line);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "highlight/highlighter.h"
 
@@ -18,8 +19,17 @@ struct TokenInfo {
 // sees a NUL byte as the end of its line; whatever follows it is handed on as one more token
 // without kind or attribute, so that no byte of the line is lost.
 template <typename F>
+void ForEachTokenOfStartedLine(CustomHighlighter& hl, F&& f);
+
+template <typename F>
 void ForEachToken(CustomHighlighter& hl, int line, F&& f) {
   hl.StartAtLine(line);
+  ForEachTokenOfStartedLine(hl, std::forward<F>(f));
+}
+
+// The same for the line the highlighter has just started (ScanPendingTextWalking).
+template <typename F>
+void ForEachTokenOfStartedLine(CustomHighlighter& hl, F&& f) {
   const std::string_view text = hl.LineText();
   int end = 0;
   while (!hl.AtLineEnd()) {
