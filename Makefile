@@ -25,6 +25,9 @@ test: build
 bench: build
 	@[ -d build/corpus ] || tools/make-corpus
 	@tools/bench-table --benchmark_filter='$(BENCH_FILTER)'
+	@echo; echo "Editor control, 1,000,000 lines (INI, then Pascal):"
+	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-window-bench 1000000
+	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-window-bench 1000000 pas
 
 fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
