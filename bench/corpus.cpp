@@ -65,11 +65,17 @@ struct Input {
   size_t bytes = 0;
 };
 
+fs::path CorpusDir() {
+  std::error_code ec;
+  return std::getenv("OSTREL_CORPUS_DIR") != nullptr
+             ? fs::path(std::getenv("OSTREL_CORPUS_DIR"))
+             : fs::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "corpus";
+}
+
 // The real-source corpus tools/make-corpus assembled for a language (build/corpus/<name>.*), or "".
 std::string AssembledCorpus(const std::string& name) {
   std::error_code ec;
-  fs::path dir = std::getenv("OSTREL_CORPUS_DIR") != nullptr ? fs::path(std::getenv("OSTREL_CORPUS_DIR"))
-                                                             : fs::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "corpus";
+  const fs::path dir = CorpusDir();
   if (!fs::is_directory(dir, ec)) return {};
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.path().stem() == name && entry.is_regular_file()) {
@@ -87,7 +93,17 @@ const Input& InputFor(const std::string& key, const std::string& name, std::stri
   auto it = inputs.find(key);
   if (it != inputs.end()) return it->second;
   std::string raw = AssembledCorpus(name);
-  if (raw.empty()) raw = corpus();
+  if (raw.empty()) {
+    raw = corpus();
+    // Kept beside the real corpora, so tools/bench-table can time the command line on it too.
+    std::error_code ec;
+    const fs::path generated = CorpusDir() / "generated";
+    if (fs::is_directory(CorpusDir(), ec)) {
+      fs::create_directories(generated, ec);
+      const fs::path file = generated / (name + ".txt");
+      if (!ec && !fs::exists(file, ec)) std::ofstream(file, std::ios::binary) << raw;
+    }
+  }
   Input in;
   in.bytes = raw.size();
   in.text = std::make_unique<TextLines>(TextLines::SplitLines(raw));
