@@ -16,6 +16,7 @@
 
 #include "cli/formats.h"
 #include "highlight/lang/registry.h"
+#include "highlight/large_pages.h"
 #include "highlight/text_view.h"
 
 namespace {
@@ -120,6 +121,7 @@ ostrel::TextView ReadInput(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
   size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   std::unique_ptr<char[]> data(new char[capacity + 1]);
+  ostrel::AdviseLargePages(data.get(), capacity + 1);
   size_t size = capacity > 0 ? std::fread(data.get(), 1, capacity, f) : 0;
   // A file that grew meanwhile, or one whose size is not known: read on until its end.
   if (size == capacity) {

@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "highlight/large_pages.h"
 #include "highlight/text_lines.h"
 #include "highlight/token_walk.h"
 
@@ -46,19 +43,6 @@ size_t OffsetOfChar(std::string_view s, int n) {
 
 // A large output touches tens of megabytes of fresh memory, and first touches of small pages are
 // what an export of a big file spends most of its time on; large pages cut their number.
-void AdviseLargePages(std::string& buffer) {
-#if defined(__linux__)
-  constexpr size_t kLarge = size_t{2} << 20;
-  if (buffer.capacity() < 2 * kLarge) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-  const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kLarge - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)buffer;
-#endif
-}
-
 FontStyles Minus(FontStyles a, FontStyles b) {
   return FontStyles::FromBits(static_cast<std::uint8_t>(a.Bits() & ~b.Bits()));
 }
@@ -207,10 +191,11 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   buffer_.clear();
   if (streaming) {
     buffer_.reserve(2 * kPiece);
+    AdviseLargePages(buffer_.data(), buffer_.capacity());
     AppendToBuffer(HeaderText());
   } else {
     buffer_.reserve(std::max<size_t>(4096, static_cast<size_t>(stop.Line - start.Line) * 128));
-    AdviseLargePages(buffer_);
+    AdviseLargePages(buffer_.data(), buffer_.capacity());
   }
   firstAttribute_ = true;
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "highlight/large_pages.h"
+
 namespace ostrel {
 
 TextView::TextView(std::string_view bytes) : bytes_(new char[bytes.size() + 1]), size_(bytes.size()) {
@@ -22,6 +24,7 @@ void TextView::Split() {
     lines_.push_back({start, length});
   };
   lines_.reserve(size / 32 + 1);
+  AdviseLargePages(lines_.data(), lines_.capacity() * sizeof(Span));
   std::size_t start = 0;
   if (std::memchr(data, '\r', size) == nullptr) {
     // Most texts end their lines with LF alone: the library's search finds them fastest.
