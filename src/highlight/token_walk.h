@@ -15,19 +15,10 @@ struct TokenInfo {
   HighlighterAttributes* attribute = nullptr;  // may be null
 };
 
-// Calls f(TokenInfo) for each token of line `line` of the highlighter's current text. A scanner
-// sees a NUL byte as the end of its line; whatever follows it is handed on as one more token
-// without kind or attribute, so that no byte of the line is lost.
-template <typename F>
-void ForEachTokenOfStartedLine(CustomHighlighter& hl, F&& f);
-
-template <typename F>
-void ForEachToken(CustomHighlighter& hl, int line, F&& f) {
-  hl.StartAtLine(line);
-  ForEachTokenOfStartedLine(hl, std::forward<F>(f));
-}
-
-// The same for the line the highlighter has just started (ScanPendingTextWalking).
+// Calls f(TokenInfo) for each token of the line the highlighter has just started (StartAtLine,
+// or ScanPendingTextWalking). A scanner sees a NUL byte as the end of its line; whatever follows
+// it is handed on as one more token without kind or attribute, so that no byte of the line is
+// lost.
 template <typename F>
 void ForEachTokenOfStartedLine(CustomHighlighter& hl, F&& f) {
   const std::string_view text = hl.LineText();
@@ -40,6 +31,13 @@ void ForEachTokenOfStartedLine(CustomHighlighter& hl, F&& f) {
     hl.NextToken();
   }
   if (static_cast<size_t>(end) < text.size()) f(TokenInfo{text.substr(static_cast<size_t>(end)), end, -1, nullptr});
+}
+
+// The same for line `line` of the highlighter's current text.
+template <typename F>
+void ForEachToken(CustomHighlighter& hl, int line, F&& f) {
+  hl.StartAtLine(line);
+  ForEachTokenOfStartedLine(hl, std::forward<F>(f));
 }
 
 }  // namespace ostrel
