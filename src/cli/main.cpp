@@ -120,20 +120,19 @@ ostrel::TextView ReadInput(const std::string& path) {
   if (f == nullptr) throw IoError("cannot read " + path + ": " + std::strerror(errno));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
   size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  std::unique_ptr<char[]> data(new char[capacity + 1]);
-  ostrel::AdviseLargePages(data.get(), capacity + 1);
-  size_t size = capacity > 0 ? std::fread(data.get(), 1, capacity, f) : 0;
+  ostrel::LargeBytes data(capacity + 1);
+  size_t size = capacity > 0 ? std::fread(data.data(), 1, capacity, f) : 0;
   // A file that grew meanwhile, or one whose size is not known: read on until its end.
   if (size == capacity) {
     char buf[1 << 16];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
       if (size + n > capacity) {
         capacity = std::max(2 * capacity, size + n);
-        std::unique_ptr<char[]> bigger(new char[capacity + 1]);
-        std::memcpy(bigger.get(), data.get(), size);
+        ostrel::LargeBytes bigger(capacity + 1);
+        std::memcpy(bigger.data(), data.data(), size);
         data = std::move(bigger);
       }
-      std::memcpy(data.get() + size, buf, n);
+      std::memcpy(data.data() + size, buf, n);
       size += n;
     }
   }

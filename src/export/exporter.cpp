@@ -198,6 +198,8 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     AdviseLargePages(buffer_.data(), buffer_.capacity());
   }
   firstAttribute_ = true;
+  const bool cached = FormattingHooksArePure();
+  if (cached) ResetFormattingCache();
 
   std::string escaped;
   // Line `line` (1-based) of the range, with the highlighter standing at its start.
@@ -221,7 +223,11 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       std::uint8_t seen = 0;
       for (char c : token) seen |= byteClass_[static_cast<unsigned char>(c)];
       bool isSpace = (seen & kNotBlank) == 0;
-      ApplyTokenAttribute(isSpace, t.attribute);
+      if (cached) {
+        ApplyTokenAttributeCached(isSpace, t.attribute);
+      } else {
+        ApplyTokenAttribute(isSpace, t.attribute);
+      }
       if ((seen & kReplaced) == 0) {
         AppendToBuffer(token);
       } else {
@@ -255,6 +261,62 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     buffer_.clear();
   }
   return ExportResult::Exported;
+}
+
+void CustomExporter::ResetFormattingCache() {
+  formattings_.clear();
+  for (FormattingChange& c : changes_) c.from = -1;
+  formatting_ = FormattingIndex();
+}
+
+int CustomExporter::FormattingIndex() {
+  const Formatting f{firstAttribute_, lastBackground_, lastForeground_, lastStyle_};
+  for (size_t i = 0; i < formattings_.size(); ++i) {
+    if (formattings_[i] == f) return static_cast<int>(i);
+  }
+  formattings_.push_back(f);
+  return static_cast<int>(formattings_.size() - 1);
+}
+
+void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute) {
+  const bool none = attribute == nullptr;
+  const ::ostrel::Color bg = none ? clNone : attribute->Background();
+  const ::ostrel::Color fg = none ? clNone : attribute->Foreground();
+  const FontStyles style = none ? FontStyles{} : attribute->Style();
+  const std::uint32_t key = (bg * 31u) ^ (fg * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(style.Bits()) << 3) ^
+                            (static_cast<std::uint32_t>(formatting_) * 97u) ^ (isSpace ? 1u : 0u) ^ (none ? 2u : 0u);
+  FormattingChange& c = changes_[(key ^ (key >> 15)) % changes_.size()];
+  if (c.from == formatting_ && c.foreground == fg && c.background == bg && c.style == style && c.isSpace == isSpace &&
+      c.noAttribute == none) {
+    if (!c.text.empty()) buffer_.append(c.text);
+    if (c.to != formatting_) {
+      const Formatting& f = formattings_[static_cast<size_t>(c.to)];
+      firstAttribute_ = f.first;
+      lastBackground_ = f.background;
+      lastForeground_ = f.foreground;
+      lastStyle_ = f.style;
+      formatting_ = c.to;
+    }
+    return;
+  }
+  const size_t before = buffer_.size();
+  ApplyTokenAttribute(isSpace, attribute);
+  // A pathological number of distinct formattings (a highlighter with thousands of attributes)
+  // only costs the cache its hits: it starts over.
+  if (formattings_.size() >= 4096) {
+    ResetFormattingCache();
+    return;
+  }
+  const int to = FormattingIndex();
+  c.background = bg;
+  c.foreground = fg;
+  c.style = style;
+  c.noAttribute = none;
+  c.from = formatting_;
+  c.to = to;
+  c.isSpace = isSpace;
+  c.text.assign(buffer_, before, std::string::npos);
+  formatting_ = to;
 }
 
 void CustomExporter::ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute) {

@@ -137,6 +137,13 @@ class CustomExporter {
   // `attribute` may be null (the rest of a line behind a NUL byte): the default formatting.
   virtual void ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute);
 
+  // True when the formatting hooks (ApplyTokenAttribute and the Open/Close hooks it calls) write
+  // only through the base's AppendToBuffer, and write the same bytes whenever they start from the
+  // same formatting with the same arguments. The walk then calls them once per distinct change
+  // of formatting in an export and replays what they wrote for every later token that makes the
+  // same change: most tokens of a text only switch between a handful of attributes.
+  [[nodiscard]] virtual bool FormattingHooksArePure() const { return false; }
+
   // The body written so far (the header is put in front of it at the end of an export).
   [[nodiscard]] size_t BodySize() const { return buffer_.size(); }
   // The header needs BodySize, so it can only be written once the body is complete.
@@ -145,6 +152,36 @@ class CustomExporter {
  private:
   ExportResult Run(TextBuffer& lines, TextPosition start, TextPosition stop);
   void ForgetHighlighter();
+
+  // The formatting open between two tokens.
+  struct Formatting {
+    bool first = true;
+    ::ostrel::Color background = clWindow;
+    ::ostrel::Color foreground = clWindowText;
+    FontStyles style;
+    friend bool operator==(const Formatting&, const Formatting&) = default;
+  };
+  // What the hooks wrote for one change of formatting, and where it led. A change is known by
+  // the attribute's colours and styles, not by the attribute: some highlighters hand out one
+  // attribute object whose values they set per token.
+  struct FormattingChange {
+    ::ostrel::Color background = clNone;
+    ::ostrel::Color foreground = clNone;
+    FontStyles style;
+    bool isSpace = false;
+    bool noAttribute = false;
+    int from = -1;  // index into formattings_; -1: an empty slot
+    int to = -1;
+    std::string text;
+  };
+  void ResetFormattingCache();
+  // ApplyTokenAttribute through the cache of FormattingHooksArePure exporters.
+  void ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute);
+  int FormattingIndex();  // of the current formatting, added when new
+
+  std::vector<Formatting> formattings_;
+  std::array<FormattingChange, 512> changes_;
+  int formatting_ = 0;
 
   std::string buffer_;
   OutputSink sink_;

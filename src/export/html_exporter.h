@@ -72,6 +72,7 @@ class HtmlExporter : public CustomExporter {
   void OpenFirstAttribute(bool backgroundDiffers, bool foregroundDiffers, FontStyles style) override;
   void WriteLineBreak() override { AppendToBuffer("\r\n"); }
   void ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute) override;
+  [[nodiscard]] bool FormattingHooksArePure() const override { return true; }
 
  private:
   void OpenBackground();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "highlight/large_pages.h"
 
 namespace ostrel {
 
@@ -10,7 +9,6 @@ void LineStorage::InsertSlots(int line, int count) {
   if (slots_.capacity() < slots_.size() + static_cast<size_t>(count)) {
     // Headroom, so that typing Enter in a huge file does not move the whole vector each time.
     slots_.reserve(slots_.size() + static_cast<size_t>(count) + slots_.size() / 8);
-    AdviseLargePages(slots_.data(), slots_.capacity() * sizeof(LineState));
   }
   slots_.insert(slots_.begin() + line, static_cast<size_t>(count), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "highlight/large_pages.h"
 #include "highlight/types.h"
 
 namespace ostrel {
@@ -32,7 +33,7 @@ public:
   virtual void LinesDeleted(int /*line*/, int /*count*/) {}
 
 private:
-  std::vector<LineState> slots_;
+  std::vector<LineState, LargePageAllocator<LineState>> slots_;
 };
 
 class TextBuffer {

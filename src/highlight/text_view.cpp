@@ -4,19 +4,21 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "highlight/large_pages.h"
 
 namespace ostrel {
 
-TextView::TextView(std::string_view bytes) : bytes_(new char[bytes.size() + 1]), size_(bytes.size()) {
-  std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+TextView::TextView(std::string_view bytes) : bytes_(bytes.size() + 1), size_(bytes.size()) {
+  std::memcpy(bytes_.data(), bytes.data(), bytes.size());
   Split();
 }
 
-TextView::TextView(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) { Split(); }
+TextView::TextView(LargeBytes bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {
+  if (bytes_.size() <= size) throw std::invalid_argument("the buffer has no room for the final 0 byte");
+  Split();
+}
 
 void TextView::Split() {
-  char* const data = bytes_.get();
+  char* const data = bytes_.data();
   const std::size_t size = size_;
   data[size] = '\0';  // ends a final line without line end
   auto add = [&](std::size_t start, std::size_t length) {
@@ -24,7 +26,6 @@ void TextView::Split() {
     lines_.push_back({start, length});
   };
   lines_.reserve(size / 32 + 1);
-  AdviseLargePages(lines_.data(), lines_.capacity() * sizeof(Span));
   std::size_t start = 0;
   if (std::memchr(data, '\r', size) == nullptr) {
     // Most texts end their lines with LF alone: the library's search finds them fastest.

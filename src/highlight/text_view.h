@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "highlight/large_pages.h"
 #include "highlight/text_buffer.h"
 
 namespace ostrel {
@@ -16,14 +16,15 @@ class TextView : public TextBuffer {
  public:
   // Lines split as TextLines::SplitLines does: at LF, CRLF or CR, a final line end adds no line.
   explicit TextView(std::string_view bytes);
-  // Takes over `size` bytes at `bytes`, which must hold one more byte behind them (the view puts a
-  // 0 there): a file can be read straight into it without the buffer being cleared first.
-  TextView(std::unique_ptr<char[]> bytes, std::size_t size);
+  // Takes over the first `size` bytes of `bytes`, which must hold at least one more byte behind
+  // them (the view puts a 0 there): a file can be read straight into it without the buffer being
+  // cleared first.
+  TextView(LargeBytes bytes, std::size_t size);
 
   [[nodiscard]] int LineCount() const override { return static_cast<int>(lines_.size()); }
   [[nodiscard]] std::string_view Line(int line) const override {
     const Span& s = lines_[static_cast<size_t>(line)];
-    return {bytes_.get() + s.start, s.length};
+    return {bytes_.data() + s.start, s.length};
   }
   [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
 
@@ -34,9 +35,9 @@ class TextView : public TextBuffer {
   };
   void Split();
 
-  std::unique_ptr<char[]> bytes_;
+  LargeBytes bytes_;
   std::size_t size_ = 0;
-  std::vector<Span> lines_;
+  std::vector<Span, LargePageAllocator<Span>> lines_;
 };
 
 }  // namespace ostrel

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "highlight/lang/ini.h"
 #include "highlight/text_lines.h"
@@ -388,6 +389,70 @@ TEST(HtmlExporter, RandomAttributesGiveNestedMarkupWithEachTokensFormatting) {
       ASSERT_EQ(actual[i], expected[j]) << "byte " << i << " of\n" << e.Buffer();
       ++j;
     }
+  }
+}
+
+// An exporter that calls the formatting hooks for every token instead of replaying what they wrote.
+class HookEveryTokenExporter : public HtmlExporter {
+ protected:
+  [[nodiscard]] bool FormattingHooksArePure() const override { return false; }
+};
+
+// A highlighter that hands out one attribute object and sets its colours and styles per token, as
+// highlighters that overlay one attribute on another do.
+class SharedAttributeHighlighter : public WordHighlighter {
+ public:
+  std::vector<std::tuple<Color, Color, std::uint8_t>> looks;
+  [[nodiscard]] HighlighterAttributes* TokenAttribute() const override {
+    HighlighterAttributes* a = WordHighlighter::TokenAttribute();
+    if (a == nullptr || looks.empty()) return a;
+    const auto& [fg, bg, style] = looks[static_cast<size_t>(LineIndex() * 7 + TokenStart()) % looks.size()];
+    shared_->SetForeground(fg);
+    shared_->SetBackground(bg);
+    shared_->SetStyle(FontStyles::FromBits(style));
+    return shared_.get();
+  }
+
+ private:
+  std::unique_ptr<HighlighterAttributes> shared_ = std::make_unique<HighlighterAttributes>(nullptr, "Shared");
+};
+
+TEST(HtmlExporter, ReplayedFormattingWritesWhatTheHooksWrite) {
+  std::mt19937 rng(11);
+  const Color colors[] = {clNone, clNavy, clRed, clBlack, 0x123456, clWindowText, clWindow};
+  const char* pieces[] = {"ab", "12", " ", "  ", ";", "<", "&", "{c", "}", "ü"};
+  for (int round = 0; round < 200; ++round) {
+    SharedAttributeHighlighter hl;
+    for (int n = static_cast<int>(rng() % 5); n > 0; --n) {
+      hl.looks.emplace_back(colors[rng() % std::size(colors)], colors[rng() % std::size(colors)],
+                            static_cast<std::uint8_t>(rng() % 16));
+    }
+    for (HighlighterAttributes* a : {hl.word, hl.number, hl.space, hl.symbol, hl.comment}) {
+      a->SetForeground(colors[rng() % std::size(colors)]);
+      a->SetStyle(FontStyles::FromBits(static_cast<std::uint8_t>(rng() % 16)));
+    }
+    hl.wordsWithoutAttribute = rng() % 4 == 0;
+    std::vector<std::string> lines(1 + rng() % 5);
+    for (auto& line : lines) {
+      for (int n = static_cast<int>(rng() % 10); n > 0; --n) line += pieces[rng() % std::size(pieces)];
+    }
+    lines[0] += "x";
+    const bool useBackground = rng() % 2 == 0;
+    std::string outputs[2];
+    HtmlExporter replaying;
+    HookEveryTokenExporter calling;
+    HtmlExporter* exporters[] = {&replaying, &calling};
+    for (int i = 0; i < 2; ++i) {
+      ApplyWindowExportSettings(*exporters[i]);
+      exporters[i]->SetUseBackground(useBackground);
+      exporters[i]->SetHighlighter(&hl);
+      TextLines text(lines);
+      // Twice: what one export learnt must not leak into the next.
+      ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
+      ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
+      outputs[i] = exporters[i]->Buffer();
+    }
+    ASSERT_EQ(outputs[0], outputs[1]) << "round " << round;
   }
 }
 
