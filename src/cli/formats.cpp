@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "export/html_exporter.h"
 #include "highlight/token_walk.h"
 
 namespace ostrel::cli {
@@ -89,8 +88,6 @@ std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
   return out;
 }
 
-namespace {
-
 void SetUpHtmlExporter(HtmlExporter& exporter, CustomHighlighter* highlighter, bool document) {
   ApplyWindowExportSettings(exporter);
   if (document) exporter.SetOptions({heoDoctype, heoCharset});
@@ -98,8 +95,6 @@ void SetUpHtmlExporter(HtmlExporter& exporter, CustomHighlighter* highlighter, b
   exporter.SetForFileOutput(true);
   exporter.SetHighlighter(highlighter);
 }
-
-}  // namespace
 
 std::optional<std::string> FormatHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document) {
   HtmlExporter exporter;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/html_exporter.h"
 #include "highlight/fold_highlighter.h"
 #include "highlight/highlighter.h"
 #include "highlight/text_buffer.h"
@@ -17,6 +18,9 @@ namespace ostrel::cli {
 // One line per text line: LINE, FoldEndLevel, FoldMinLevel (all groups, fold levels) and the
 // line's fold nodes as open:TYPE@START-END / close:TYPE@START-END ("-" when none).
 [[nodiscard]] std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text);
+// The settings of the window's Export to HTML to a file, or with `document` a whole document in
+// the same settings, for `highlighter`.
+void SetUpHtmlExporter(HtmlExporter& exporter, CustomHighlighter* highlighter, bool document);
 // The HTML that the window's Export to HTML writes for `text` (a fragment), or with `document` a
 // whole document in the same settings. Nothing when the export stops silently (no highlighter, no
 // lines, a single empty line).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/formats.h"
+#include "cli/two_thread_html.h"
 #include "highlight/lang/registry.h"
 #include "highlight/large_pages.h"
 #include "highlight/text_view.h"
@@ -218,21 +219,24 @@ int main(int argc, char** argv) {
       language = ostrel::LanguageForFileName(o.input);
     }
 
-    std::unique_ptr<ostrel::CustomHighlighter> highlighter;
-    if (language != nullptr) {
+    // Every highlighter of the run is made the same way (the HTML export of a large text uses two).
+    auto makeHighlighter = [&]() -> std::unique_ptr<ostrel::CustomHighlighter> {
+      if (language == nullptr) return nullptr;
       if (language->create == nullptr) throw UsageError("no highlighter for " + std::string(language->name) + " yet");
-      highlighter = language->create();
+      std::unique_ptr<ostrel::CustomHighlighter> made = language->create();
       auto applyVariant = [&](const std::string& value, std::string_view forLang, const char* option) {
         if (value.empty()) return;
         const ostrel::Language* target = ostrel::FindLanguage(forLang);
         if (language != target) return;  // the option only concerns its own language
-        if (target->setVariant == nullptr || !target->setVariant(*highlighter, value)) {
+        if (target->setVariant == nullptr || !target->setVariant(*made, value)) {
           throw UsageError(std::string("unknown ") + option + " " + value);
         }
       };
       applyVariant(o.pascalMode, "pas", "--pascal-mode");
       applyVariant(o.sqlDialect, "sql", "--sql-dialect");
-    }
+      return made;
+    };
+    std::unique_ptr<ostrel::CustomHighlighter> highlighter = makeHighlighter();
 
     std::string out;
     if (o.format == "attributes") {
@@ -251,10 +255,12 @@ int main(int argc, char** argv) {
       } else if (o.format == "html") {
         // The output file is created with the first piece, so an export that stops creates none.
         Output output(o.output);
-        if (!ostrel::cli::StreamHtml(highlighter.get(), text, o.htmlDocument,
-                                     [&](std::string_view piece) { output.Write(piece); })) {
+        highlighter.reset();  // the export makes its own
+        if (!ostrel::cli::StreamHtmlInTwo(makeHighlighter, text, o.htmlDocument,
+                                          [&](std::string_view piece) { output.Write(piece); })) {
           // The window's export stops here without a file; so does the command line.
-          std::cerr << "ostrel-highlight: nothing exported (" << (highlighter ? "the text is empty" : "no highlighter")
+          std::cerr << "ostrel-highlight: nothing exported ("
+                    << (language != nullptr ? "the text is empty" : "no highlighter")
                     << ")\n";
           return 0;
         }

@@ -185,8 +185,9 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   hl.AttachToText(lines);
   hl.SetCurrentText(&lines);
 
-  // Streaming hands the output over in pieces of about this size.
-  constexpr size_t kPiece = size_t{1} << 20;
+  // Streaming hands the output over in pieces of about this size: small enough that the buffer
+  // costs few page faults, large enough that writing a piece is one cheap call.
+  constexpr size_t kPiece = size_t{256} << 10;
   const bool streaming = sink_ && !HeaderNeedsBody();
   buffer_.clear();
   if (streaming) {
@@ -198,6 +199,12 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     AdviseLargePages(buffer_.data(), buffer_.capacity());
   }
   firstAttribute_ = true;
+  handedOver_ = 0;
+  auto handOver = [&] {
+    sink_(buffer_);
+    handedOver_ += buffer_.size();
+    buffer_.clear();
+  };
   const bool cached = FormattingHooksArePure();
   if (cached) ResetFormattingCache();
 
@@ -236,30 +243,37 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       }
     });
     WriteLineBreak();
-    if (streaming && buffer_.size() >= kPiece) {
-      sink_(buffer_);
-      buffer_.clear();
-    }
+    if (streaming && buffer_.size() >= kPiece) handOver();
+  };
+  bool stopped = false;
+  // What to do with line `line` (1-based) of the range.
+  auto actionFor = [&](int line) {
+    const LineAction action = plan_ ? plan_(line - 1) : LineAction::Export;
+    stopped = action == LineAction::Stop;
+    return action;
   };
   // A text not scanned yet (an export's own copy, the command line's input) is scanned once,
   // exporting each line of the range as the scan passes it; a scanned one is walked again.
   const bool walked = hl.ScanPendingTextWalking([&](int i) {
-    if (i + 1 >= start.Line && i + 1 <= stop.Line) exportLine(i + 1);
+    if (i + 1 < start.Line || i + 1 > stop.Line) return true;
+    const LineAction action = actionFor(i + 1);
+    if (action == LineAction::Export) exportLine(i + 1);
+    return action != LineAction::Stop;
   });
   if (!walked) {
     hl.ScanInvalidLines();
     for (int line = start.Line; line <= stop.Line; ++line) {
+      const LineAction action = actionFor(line);
+      if (action == LineAction::Stop) break;
+      if (action == LineAction::Skip) continue;
       hl.StartAtLine(line - 1);
       exportLine(line);
     }
   }
-  if (!firstAttribute_) CloseLastAttribute();
+  if (!stopped && !firstAttribute_) CloseLastAttribute();
   if (!streaming) InsertAtStart(HeaderText());
-  AppendToBuffer(FooterText());
-  if (streaming) {
-    sink_(buffer_);
-    buffer_.clear();
-  }
+  if (!stopped) AppendToBuffer(FooterText());
+  if (streaming) handOver();
   return ExportResult::Exported;
 }
 

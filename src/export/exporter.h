@@ -81,6 +81,20 @@ class CustomExporter {
   using OutputSink = std::function<void(std::string_view)>;
   void SetOutputSink(OutputSink sink) { sink_ = std::move(sink); }
 
+  // What an export does with a line of its range, asked before each line (0-based) when a plan is
+  // set. Skip scans the line without writing it. Stop ends the export before the line as if the
+  // text ended there, except that the formatting stays open and neither closing elements nor the
+  // footer are written: another export's output can carry on from that point. Two exporters can
+  // so share one large text, one writing its beginning and the other its end (the command line
+  // runs them on two threads).
+  enum class LineAction : std::uint8_t { Skip, Export, Stop };
+  using LinePlan = std::function<LineAction(int line)>;
+  void SetLinePlan(LinePlan plan) { plan_ = std::move(plan); }
+  // Bytes the current export has written so far, those handed to the sink included. A streamed
+  // export counts its header, which comes first; otherwise the header is put in front at the end
+  // and not counted here.
+  [[nodiscard]] size_t OutputSize() const { return handedOver_ + buffer_.size(); }
+
   // The output of the last export (or empty after Clear).
   [[nodiscard]] const std::string& Buffer() const { return buffer_; }
   // Hands the output over without a copy and leaves the buffer empty.
@@ -185,6 +199,8 @@ class CustomExporter {
 
   std::string buffer_;
   OutputSink sink_;
+  LinePlan plan_;
+  size_t handedOver_ = 0;  // bytes of the current export given to the sink
   bool firstAttribute_ = true;
   ::ostrel::Color color_ = clWindow;
   std::string defaultFilter_;

@@ -444,6 +444,11 @@ void CustomFoldHighlighter::ScanNodes() { SkipToLineEnd(); }
 
 // --- LineState
 
+void CustomFoldHighlighter::UseOwnRangePool() {
+  RequireInitialized();
+  pool_ = std::make_shared<CustomHighlighterRanges>();
+}
+
 LineState CustomFoldHighlighter::SaveLineState() { return pool_->Intern(currentRange_.get()); }
 
 void CustomFoldHighlighter::RestoreLineState(LineState state) {

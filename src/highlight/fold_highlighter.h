@@ -357,6 +357,10 @@ class CustomFoldHighlighter : public CustomHighlighter {
   [[nodiscard]] bool IsCollectingNodes() const { return collectingNodes_; }
   // The pool this highlighter interns into (shared by its class).
   [[nodiscard]] const CustomHighlighterRanges& RangePool() const { return *pool_; }
+  // Gives this instance a pool of its own, so that it may scan on another thread while other
+  // instances of its class scan on theirs (the class's pool is not guarded). Only before the
+  // instance is attached to a text: states already stored point into the old pool.
+  void UseOwnRangePool();
 
  protected:
   // Runs the construction steps that need the language's overrides: the configuration array,

@@ -297,23 +297,29 @@ void CustomHighlighter::ScanInvalidLines() {
   }
 }
 
-bool CustomHighlighter::ScanPendingTextWalking(const std::function<void(int line)>& walk) {
+bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk) {
   HighlighterRangeList* list = currentRanges_;
   const int n = currentText_ != nullptr ? currentText_->LineCount() : 0;
   if (list == nullptr || n == 0 || list->RescanFirst != 0 || list->RescanLast < n - 1) return false;
+  int line = 0;
   {
     ScanningGuard guard(scanning_);
     StartAtLine(0);
-    for (int line = 0;;) {
-      walk(line);
+    for (;;) {
+      if (!walk(line)) break;
       SkipToLineEnd();  // what the walk left of the line, if anything
       StoreLineState(line);
       if (++line == n) break;
       NextLine();
     }
   }
-  list->RescanFirst = list->RescanLast = list->RescanOrigin = -1;
-  currentText_->HighlightChanged(0, n);
+  if (line == n) {
+    list->RescanFirst = list->RescanLast = list->RescanOrigin = -1;
+  } else {
+    list->RescanFirst = line;
+    list->RescanOrigin = -1;
+  }
+  if (line > 0) currentText_->HighlightChanged(0, line);
   return true;
 }
 

@@ -144,9 +144,10 @@ public:
   // the first line to the last, storing each line's end state as ScanInvalidLines does, and calls
   // `walk(line)` at the start of each line, which may step through the line's tokens
   // (NextToken until AtLineEnd) before the state is stored. A caller that needs every token of
-  // the text anyway (an export) so scans it once instead of twice. False, doing nothing, when the
-  // text is not wholly pending.
-  bool ScanPendingTextWalking(const std::function<void(int line)>& walk);
+  // the text anyway (an export) so scans it once instead of twice. `walk` returns false to end
+  // the scan before its line: that line and the ones after it stay pending. False, doing nothing,
+  // when the text is not wholly pending.
+  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk);
 
   // --- the token contract, for line i of CurrentText
   virtual void StartAtLine(int line);

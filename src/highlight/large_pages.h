@@ -18,6 +18,9 @@
 namespace ostrel {
 
 inline constexpr std::size_t kLargePage = std::size_t{2} << 20;
+// From this size on a buffer is given whole huge pages: one fault and one clearing of 2 MiB cost
+// less than the faults of the small pages it would otherwise take.
+inline constexpr std::size_t kLargeBufferMinimum = std::size_t{1} << 20;
 
 // Asks for huge pages for the aligned part of a buffer that someone else allocated.
 inline void AdviseLargePages(void* data, std::size_t bytes) {
@@ -38,7 +41,7 @@ inline void AdviseLargePages(void* data, std::size_t bytes) {
 // zeroed, heap memory does not: callers must not rely on either. Throws std::bad_alloc.
 inline void* AllocateLarge(std::size_t bytes) {
 #if defined(__linux__)
-  if (bytes >= kLargePage) {
+  if (bytes >= kLargeBufferMinimum) {
     const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
     // Map one huge page more than needed and give back what lies outside the aligned part.
     void* raw = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -59,7 +62,7 @@ inline void* AllocateLarge(std::size_t bytes) {
 inline void FreeLarge(void* data, std::size_t bytes) noexcept {
   if (data == nullptr) return;
 #if defined(__linux__)
-  if (bytes >= kLargePage) {
+  if (bytes >= kLargeBufferMinimum) {
     munmap(data, (bytes + kLargePage - 1) & ~(kLargePage - 1));
     return;
   }

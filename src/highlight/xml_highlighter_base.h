@@ -38,7 +38,7 @@ class XmlRangeList : public HighlighterRangeList {
   void DeleteSlots(int line, int count) override;
 
  private:
-  std::vector<std::string> infos_;
+  std::vector<std::string, LargePageAllocator<std::string>> infos_;
 };
 
 // One entry of the interned stacks of open element names (see XmlHighlighterRange).

@@ -1,0 +1,241 @@
+#include "cli/two_thread_html.h"
+
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/formats.h"
+#include "export/html_exporter.h"
+#include "highlight/fold_highlighter.h"
+#include "highlight/large_pages.h"
+
+namespace ostrel::cli {
+
+namespace {
+
+// Each highlighter keeps its line states in a storage of the text it is attached to, and the
+// text's list of storages is not shared between threads: each thread gets a view of its own.
+class TextOfOneThread final : public TextBuffer {
+ public:
+  explicit TextOfOneThread(const TextBuffer& text) : text_(text) {}
+  [[nodiscard]] int LineCount() const override { return text_.LineCount(); }
+  [[nodiscard]] std::string_view Line(int line) const override { return text_.Line(line); }
+  [[nodiscard]] bool ZeroTerminatedLines() const override { return text_.ZeroTerminatedLines(); }
+
+ private:
+  const TextBuffer& text_;
+};
+
+// What an exporter has open between two lines; equal formatting and equal line states make two
+// exports write the same bytes from there on.
+struct Formatting {
+  bool first = true;
+  Color background = clNone;
+  Color foreground = clNone;
+  FontStyles style;
+  friend bool operator==(const Formatting&, const Formatting&) = default;
+};
+
+Formatting FormattingOf(const CustomExporter& e) {
+  return {e.FirstAttribute(), e.LastBackground(), e.LastForeground(), e.LastStyle()};
+}
+
+// Below this size a second thread costs more than it saves.
+constexpr size_t kMinBytes = size_t{1} << 20;
+// The first thread reports its progress, and learns where the second one takes over, every this
+// many lines; the second one takes over no nearer than this many lines ahead of the report.
+constexpr int kReportEvery = 256;
+// The first thread also writes all of the output, the second thread's included, so the second
+// one takes over when what is left behind it is up to this many times what the first one still
+// has to do before it (measured best on this project's corpora).
+constexpr double kSecondShare = 1.5;
+// How many lines past the meeting point the formatting may take to agree; should it not by then
+// (it practically always agrees within a line or two), the first thread writes the rest alone.
+constexpr size_t kRecordedLines = 4096;
+
+// What the two threads share, guarded by `mutex`.
+struct Meeting {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int firstAt = 0;          // the first thread's last report: a line it has started
+  size_t firstBytes = 0;    // the bytes of the lines before it
+  int split = INT_MAX;      // where the second thread writes from; INT_MAX: not chosen yet
+  bool abandoned = false;   // the first thread writes the rest alone: the second may stop
+  struct Record {
+    Formatting formatting;  // open after line split + i
+    size_t outputSize;      // the second thread's bytes up to the end of that line
+  };
+  std::vector<Record> records;
+  // The second thread's output: blocks filled one after the other, `written` bytes in all. Only
+  // the second thread writes into them; a block's bytes do not move once written.
+  std::vector<LargeBytes> blocks;
+  size_t written = 0;
+  bool secondDone = false;
+  std::exception_ptr secondError;
+};
+
+}  // namespace
+
+bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, bool document,
+                     const std::function<void(std::string_view)>& write, int splitLine) {
+  const int n = text.LineCount();
+  size_t total = 0;
+  for (int i = 0; i < n; ++i) total += text.Line(i).size() + 1;
+  std::unique_ptr<CustomHighlighter> first = create();
+  TextOfOneThread firstText(text);
+  const bool twoThreads = n >= 2 && first != nullptr &&
+                          (splitLine >= 0 ? splitLine < n
+                                          : std::thread::hardware_concurrency() >= 2 && total >= kMinBytes);
+  if (!twoThreads) return StreamHtml(first.get(), firstText, document, write);
+
+  std::unique_ptr<CustomHighlighter> second = create();
+  if (auto* folding = dynamic_cast<CustomFoldHighlighter*>(second.get())) folding->UseOwnRangePool();
+  TextOfOneThread secondText(text);
+  HtmlExporter a;
+  HtmlExporter b;
+  SetUpHtmlExporter(a, first.get(), document);
+  SetUpHtmlExporter(b, second.get(), document);
+  if (a.HeaderNeedsBody()) return StreamHtml(first.get(), firstText, document, write);
+
+  Meeting m;
+  const bool fixed = splitLine >= 0;
+  if (fixed) m.split = splitLine;
+
+  // --- the second thread: scans up to the meeting point, then writes to memory
+  constexpr size_t kBlock = size_t{8} << 20;
+  char* block = nullptr;   // the second thread's current block
+  size_t blockUsed = kBlock;
+  b.SetOutputSink([&](std::string_view piece) {
+    while (!piece.empty()) {
+      if (blockUsed == kBlock) {
+        LargeBytes fresh(kBlock);
+        block = fresh.data();
+        blockUsed = 0;
+        std::lock_guard lock(m.mutex);
+        m.blocks.push_back(std::move(fresh));
+      }
+      const size_t n = std::min(piece.size(), kBlock - blockUsed);
+      std::memcpy(block + blockUsed, piece.data(), n);
+      blockUsed += n;
+      piece.remove_prefix(n);
+      std::lock_guard lock(m.mutex);
+      m.written += n;
+      m.changed.notify_all();
+    }
+  });
+  int secondSplit = m.split;
+  size_t secondBytes = 0;  // bytes of the lines before the one asked about
+  b.SetLinePlan([&](int line) {
+    using enum CustomExporter::LineAction;
+    if (line > 0) secondBytes += text.Line(line - 1).size() + 1;
+    if (line < secondSplit) {
+      if (fixed || line % kReportEvery != 0) return Skip;
+      std::lock_guard lock(m.mutex);
+      if (m.abandoned) return Stop;
+      // Take over here when what is left behind this line is no more than what the first
+      // thread still has to write before it.
+      if (line >= m.firstAt + kReportEvery &&
+          static_cast<double>(total - secondBytes) <=
+              kSecondShare * static_cast<double>(secondBytes - m.firstBytes)) {
+        m.split = secondSplit = line;
+        return Export;
+      }
+      return Skip;
+    }
+    if (line == secondSplit) return Export;
+    const size_t index = static_cast<size_t>(line - 1 - secondSplit);
+    if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
+    std::lock_guard lock(m.mutex);
+    if (m.abandoned) return Stop;
+    if (index < kRecordedLines) {
+      m.records.push_back({FormattingOf(b), b.OutputSize()});
+      m.changed.notify_all();
+    }
+    return Export;
+  });
+  std::thread worker([&] {
+    try {
+      b.ExportWholeText(&secondText);
+    } catch (...) {
+      std::lock_guard lock(m.mutex);
+      m.secondError = std::current_exception();
+    }
+    std::lock_guard lock(m.mutex);
+    m.secondDone = true;
+    m.changed.notify_all();
+  });
+  auto abandon = [&m] {
+    std::lock_guard lock(m.mutex);
+    m.abandoned = true;
+  };
+  struct Joiner {
+    std::thread& worker;
+    const std::function<void()> abandon;
+    ~Joiner() {
+      abandon();
+      worker.join();
+    }
+  } joiner{worker, abandon};
+
+  // --- the first thread: writes from the start until it meets the second one's output
+  int firstSplit = m.split;
+  size_t firstBytes = 0;
+  bool alone = false;
+  bool met = false;
+  size_t cut = 0;  // where the second thread's output takes over
+  a.SetOutputSink(write);
+  a.SetLinePlan([&](int line) {
+    using enum CustomExporter::LineAction;
+    if (line > 0) firstBytes += text.Line(line - 1).size() + 1;
+    if (line < firstSplit) {
+      if (!fixed && line % kReportEvery == 0) {
+        std::lock_guard lock(m.mutex);
+        m.firstAt = line;
+        m.firstBytes = firstBytes;
+        firstSplit = m.split;
+      }
+      if (line < firstSplit) return Export;
+    }
+    if (line == firstSplit || alone) return Export;
+    const size_t index = static_cast<size_t>(line - 1 - firstSplit);
+    std::unique_lock lock(m.mutex);
+    m.changed.wait(lock, [&] { return m.records.size() > index || m.secondDone; });
+    if (index >= m.records.size()) {
+      alone = m.abandoned = true;  // the second thread ended without it; go on alone
+      return Export;
+    }
+    if (m.records[index].formatting == FormattingOf(a)) {
+      met = true;
+      cut = m.records[index].outputSize;
+      return Stop;
+    }
+    if (index + 1 >= kRecordedLines) alone = m.abandoned = true;
+    return Export;
+  });
+  if (a.ExportWholeText(&firstText) == ExportResult::Aborted) return false;
+  if (!a.Buffer().empty()) write(a.Buffer());
+  if (!met) return true;
+
+  // The rest is the second thread's output from the cut on.
+  for (size_t at = cut;;) {
+    std::unique_lock lock(m.mutex);
+    m.changed.wait(lock, [&] { return m.written > at || m.secondDone; });
+    if (m.written <= at) {
+      if (m.secondError) std::rethrow_exception(m.secondError);
+      break;
+    }
+    const char* from = m.blocks[at / kBlock].data() + at % kBlock;
+    const size_t n = std::min(m.written - at, kBlock - at % kBlock);
+    lock.unlock();
+    write(std::string_view(from, n));
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace ostrel::cli

@@ -1,0 +1,28 @@
+// The command line's HTML export of a large text on two threads. The second thread scans ahead
+// for line states only, takes over the end of the text from the line where the work left on both
+// sides is about equal, and keeps its output in memory; the first thread writes the beginning
+// straight to the output. Where they meet, the first thread goes on writing lines until its open
+// formatting is the one the second thread had at the end of the same line: from there on the
+// second thread's bytes are exactly those a single export would write, and they follow.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "highlight/highlighter.h"
+#include "highlight/text_buffer.h"
+
+namespace ostrel::cli {
+
+// Makes a highlighter with the same language and settings on every call.
+using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;
+
+// Writes the same bytes, in order, as StreamHtml with a highlighter from `create`; false when
+// that export stops silently. Small texts, and machines with one core, are exported on one
+// thread. `splitLine` fixes the line where the second thread starts writing (tests use it to
+// try every meeting point); by default the threads agree on it while they run.
+bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, bool document,
+                     const std::function<void(std::string_view)>& write, int splitLine = -1);
+
+}  // namespace ostrel::cli

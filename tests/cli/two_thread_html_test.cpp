@@ -1,0 +1,121 @@
+// The two-thread HTML export writes exactly the bytes of the one-thread export, wherever the
+// second thread takes over: every meeting point of the golden examples, random texts whose lines
+// carry comments and strings across line ends, and large texts where the threads agree on the
+// meeting point themselves.
+#include "cli/two_thread_html.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "cli/formats.h"
+#include "highlight/lang/registry.h"
+#include "highlight/text_view.h"
+
+namespace ostrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+HighlighterFactory FactoryFor(const std::string& lang, const std::string& variant = {}) {
+  return [lang, variant]() {
+    const Language* l = FindLanguage(lang);
+    std::unique_ptr<CustomHighlighter> hl = l->create();
+    if (!variant.empty() && l->setVariant != nullptr) l->setVariant(*hl, variant);
+    return hl;
+  };
+}
+
+std::string OneThread(const HighlighterFactory& create, const TextBuffer& text, bool document = false) {
+  std::unique_ptr<CustomHighlighter> hl = create();
+  std::string out;
+  struct Lines final : TextBuffer {
+    const TextBuffer& t;
+    explicit Lines(const TextBuffer& text) : t(text) {}
+    [[nodiscard]] int LineCount() const override { return t.LineCount(); }
+    [[nodiscard]] std::string_view Line(int i) const override { return t.Line(i); }
+  } lines(text);
+  if (!StreamHtml(hl.get(), lines, document, [&](std::string_view piece) { out += piece; })) return "<nothing>";
+  return out;
+}
+
+std::string TwoThreads(const HighlighterFactory& create, const TextBuffer& text, int splitLine, bool document = false) {
+  std::string out;
+  if (!StreamHtmlInTwo(create, text, document, [&](std::string_view piece) { out += piece; }, splitLine)) {
+    return "<nothing>";
+  }
+  return out;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
+  int files = 0;
+  for (const Language& l : Languages()) {
+    const fs::path dir = fs::path(OSTREL_EXAMPLES_DIR) / std::string(l.name);
+    if (l.create == nullptr || !fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || ext == ".html" || ext == ".tokens" || ext == ".folds" || ext == ".new") continue;
+      const fs::path rel = fs::relative(entry.path().parent_path(), dir);
+      const HighlighterFactory create = FactoryFor(std::string(l.name), rel == "." ? "" : rel.string());
+      const TextView text(Slurp(entry.path()));
+      const std::string expected = OneThread(create, text);
+      for (int split = 0; split < text.LineCount(); ++split) {
+        ASSERT_EQ(TwoThreads(create, text, split), expected) << entry.path() << " from line " << split;
+      }
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 30);
+}
+
+TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
+  std::mt19937 rng(5);
+  const char* pieces[] = {"begin", " ", "end;", "{", "}", "(*", "*)", "/*", "*/", "'", "\"", "<a>", "</a>",
+                          "<!--",  "-->", "x", "12", "  ", "//", "#if", "&", "\t", "<b x=\"1\">"};
+  for (const char* lang : {"pas", "cpp", "html", "xml", "css", "js", "perl", "sql"}) {
+    for (int round = 0; round < 40; ++round) {
+      std::string source;
+      for (int line = static_cast<int>(2 + rng() % 30); line > 0; --line) {
+        for (int n = static_cast<int>(rng() % 6); n > 0; --n) source += pieces[rng() % std::size(pieces)];
+        source += '\n';
+      }
+      const TextView text(source);
+      const bool document = rng() % 4 == 0;
+      const std::string expected = OneThread(FactoryFor(lang), text, document);
+      const int split = static_cast<int>(rng() % static_cast<unsigned>(text.LineCount()));
+      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document), expected)
+          << lang << " from line " << split << ":\n" << source;
+    }
+  }
+}
+
+TEST(TwoThreadHtml, LargeTextsWhereTheThreadsChooseTheMeetingPoint) {
+  struct Case {
+    const char* lang;
+    const char* unit;
+  } cases[] = {
+      {"pas", "procedure P{$IFDEF X}(a: Integer){$ENDIF};\nbegin\n  { a comment\n  over lines }\n  x := 'it''s';\nend;\n"},
+      {"xml", "<root a=\"1\">\n  <!-- a comment\n  over lines -->\n  <item>text &amp; more</item>\n</root>\n"},
+      {"ini", "[section]\nkey=value ; note\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::string source;
+    while (source.size() < (size_t{3} << 20)) source += c.unit;
+    const TextView text(source);
+    const std::string expected = OneThread(FactoryFor(c.lang), text);
+    EXPECT_EQ(TwoThreads(FactoryFor(c.lang), text, -1), expected) << c.lang;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::cli
