@@ -96,8 +96,12 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
   std::unique_ptr<CustomHighlighter> second = create();
   if (auto* folding = dynamic_cast<CustomFoldHighlighter*>(second.get())) folding->UseOwnRangePool();
   TextOfOneThread secondText(text);
-  HtmlExporter a;
-  HtmlExporter b;
+  // Each thread's exporter and counters in memory of their own: variables that both threads
+  // write on every line must not share a cache line.
+  auto exporterA = std::make_unique<HtmlExporter>();
+  auto exporterB = std::make_unique<HtmlExporter>();
+  HtmlExporter& a = *exporterA;
+  HtmlExporter& b = *exporterB;
   SetUpHtmlExporter(a, first.get(), document);
   SetUpHtmlExporter(b, second.get(), document);
   if (a.HeaderNeedsBody()) return StreamHtml(first.get(), firstText, document, write);
@@ -108,47 +112,51 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
 
   // --- the second thread: scans up to the meeting point, then writes to memory
   constexpr size_t kBlock = size_t{8} << 20;
-  char* block = nullptr;   // the second thread's current block
-  size_t blockUsed = kBlock;
+  struct alignas(64) SecondSide {
+    int split;
+    size_t bytes = 0;  // of the lines before the one asked about
+    char* block = nullptr;  // the current block
+    size_t blockUsed = kBlock;
+  };
+  auto secondSide = std::make_unique<SecondSide>(SecondSide{m.split});
+  SecondSide& sb = *secondSide;
   b.SetOutputSink([&](std::string_view piece) {
     while (!piece.empty()) {
-      if (blockUsed == kBlock) {
+      if (sb.blockUsed == kBlock) {
         LargeBytes fresh(kBlock);
-        block = fresh.data();
-        blockUsed = 0;
+        sb.block = fresh.data();
+        sb.blockUsed = 0;
         std::lock_guard lock(m.mutex);
         m.blocks.push_back(std::move(fresh));
       }
-      const size_t n = std::min(piece.size(), kBlock - blockUsed);
-      std::memcpy(block + blockUsed, piece.data(), n);
-      blockUsed += n;
+      const size_t n = std::min(piece.size(), kBlock - sb.blockUsed);
+      std::memcpy(sb.block + sb.blockUsed, piece.data(), n);
+      sb.blockUsed += n;
       piece.remove_prefix(n);
       std::lock_guard lock(m.mutex);
       m.written += n;
       m.changed.notify_all();
     }
   });
-  int secondSplit = m.split;
-  size_t secondBytes = 0;  // bytes of the lines before the one asked about
   b.SetLinePlan([&](int line) {
     using enum CustomExporter::LineAction;
-    if (line > 0) secondBytes += text.Line(line - 1).size() + 1;
-    if (line < secondSplit) {
+    if (line > 0) sb.bytes += text.Line(line - 1).size() + 1;
+    if (line < sb.split) {
       if (fixed || line % kReportEvery != 0) return Skip;
       std::lock_guard lock(m.mutex);
       if (m.abandoned) return Stop;
       // Take over here when what is left behind this line is no more than what the first
       // thread still has to write before it.
       if (line >= m.firstAt + kReportEvery &&
-          static_cast<double>(total - secondBytes) <=
-              kSecondShare * static_cast<double>(secondBytes - m.firstBytes)) {
-        m.split = secondSplit = line;
+          static_cast<double>(total - sb.bytes) <=
+              kSecondShare * static_cast<double>(sb.bytes - m.firstBytes)) {
+        m.split = sb.split = line;
         return Export;
       }
       return Skip;
     }
-    if (line == secondSplit) return Export;
-    const size_t index = static_cast<size_t>(line - 1 - secondSplit);
+    if (line == sb.split) return Export;
+    const size_t index = static_cast<size_t>(line - 1 - sb.split);
     if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
     std::lock_guard lock(m.mutex);
     if (m.abandoned) return Stop;
@@ -183,46 +191,50 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
   } joiner{worker, abandon};
 
   // --- the first thread: writes from the start until it meets the second one's output
-  int firstSplit = m.split;
-  size_t firstBytes = 0;
-  bool alone = false;
-  bool met = false;
-  size_t cut = 0;  // where the second thread's output takes over
+  struct alignas(64) FirstSide {
+    int split;
+    size_t bytes = 0;  // of the lines before the one asked about
+    bool alone = false;
+    bool met = false;
+    size_t cut = 0;  // where the second thread's output takes over
+  };
+  auto firstSide = std::make_unique<FirstSide>(FirstSide{m.split});
+  FirstSide& sa = *firstSide;
   a.SetOutputSink(write);
   a.SetLinePlan([&](int line) {
     using enum CustomExporter::LineAction;
-    if (line > 0) firstBytes += text.Line(line - 1).size() + 1;
-    if (line < firstSplit) {
+    if (line > 0) sa.bytes += text.Line(line - 1).size() + 1;
+    if (line < sa.split) {
       if (!fixed && line % kReportEvery == 0) {
         std::lock_guard lock(m.mutex);
         m.firstAt = line;
-        m.firstBytes = firstBytes;
-        firstSplit = m.split;
+        m.firstBytes = sa.bytes;
+        sa.split = m.split;
       }
-      if (line < firstSplit) return Export;
+      if (line < sa.split) return Export;
     }
-    if (line == firstSplit || alone) return Export;
-    const size_t index = static_cast<size_t>(line - 1 - firstSplit);
+    if (line == sa.split || sa.alone) return Export;
+    const size_t index = static_cast<size_t>(line - 1 - sa.split);
     std::unique_lock lock(m.mutex);
     m.changed.wait(lock, [&] { return m.records.size() > index || m.secondDone; });
     if (index >= m.records.size()) {
-      alone = m.abandoned = true;  // the second thread ended without it; go on alone
+      sa.alone = m.abandoned = true;  // the second thread ended without it; go on alone
       return Export;
     }
     if (m.records[index].formatting == FormattingOf(a)) {
-      met = true;
-      cut = m.records[index].outputSize;
+      sa.met = true;
+      sa.cut = m.records[index].outputSize;
       return Stop;
     }
-    if (index + 1 >= kRecordedLines) alone = m.abandoned = true;
+    if (index + 1 >= kRecordedLines) sa.alone = m.abandoned = true;
     return Export;
   });
   if (a.ExportWholeText(&firstText) == ExportResult::Aborted) return false;
   if (!a.Buffer().empty()) write(a.Buffer());
-  if (!met) return true;
+  if (!sa.met) return true;
 
   // The rest is the second thread's output from the cut on.
-  for (size_t at = cut;;) {
+  for (size_t at = sa.cut;;) {
     std::unique_lock lock(m.mutex);
     m.changed.wait(lock, [&] { return m.written > at || m.secondDone; });
     if (m.written <= at) {
