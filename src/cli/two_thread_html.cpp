@@ -53,7 +53,7 @@ constexpr int kReportEvery = 256;
 // The first thread also writes all of the output, the second thread's included, so the second
 // one takes over when what is left behind it is up to this many times what the first one still
 // has to do before it (measured best on this project's corpora).
-constexpr double kSecondShare = 1.5;
+constexpr double kSecondShare = 1.25;
 // How many lines past the meeting point the formatting may take to agree; should it not by then
 // (it practically always agrees within a line or two), the first thread writes the rest alone.
 constexpr size_t kRecordedLines = 4096;

@@ -157,6 +157,85 @@ ExportResult CustomExporter::ExportLineRange(const std::vector<std::string>* lin
   return Run(copy, start, stop);
 }
 
+void CustomExporter::ResetFormattingCache() {
+  formattings_.clear();
+  for (FormattingChange& c : changes_) c.from = -1;
+  formatting_ = FormattingIndex();
+}
+
+int CustomExporter::FormattingIndex() {
+  const Formatting f{firstAttribute_, lastBackground_, lastForeground_, lastStyle_};
+  for (size_t i = 0; i < formattings_.size(); ++i) {
+    if (formattings_[i] == f) return static_cast<int>(i);
+  }
+  formattings_.push_back(f);
+  return static_cast<int>(formattings_.size() - 1);
+}
+
+void CustomExporter::AppendEscaped(std::string_view token) {
+  size_t copied = 0;  // bytes before this offset are in the buffer
+  for (size_t i = 0; i < token.size(); ++i) {
+    const auto b = static_cast<unsigned char>(token[i]);
+    if (replaced_[b]) {
+      buffer_.append(token.data() + copied, i - copied);
+      buffer_.append(replacements_[b]);
+      copied = i + 1;
+    }
+  }
+  buffer_.append(token.data() + copied, token.size() - copied);
+}
+
+inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute) {
+  const bool none = attribute == nullptr;
+  const ::ostrel::Color bg = none ? clNone : attribute->Background();
+  const ::ostrel::Color fg = none ? clNone : attribute->Foreground();
+  const FontStyles style = none ? FontStyles{} : attribute->Style();
+  const std::uint32_t key = (bg * 31u) ^ (fg * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(style.Bits()) << 3) ^
+                            (static_cast<std::uint32_t>(formatting_) * 97u) ^ (isSpace ? 1u : 0u) ^ (none ? 2u : 0u);
+  FormattingChange& c = changes_[(key ^ (key >> 15)) % changes_.size()];
+  if (c.from == formatting_ && c.foreground == fg && c.background == bg && c.style == style && c.isSpace == isSpace &&
+      c.noAttribute == none) [[likely]] {
+    if (c.to != formatting_) {
+      buffer_.append(c.text);
+      const Formatting& f = formattings_[static_cast<size_t>(c.to)];
+      firstAttribute_ = f.first;
+      lastBackground_ = f.background;
+      lastForeground_ = f.foreground;
+      lastStyle_ = f.style;
+      formatting_ = c.to;
+    } else if (!c.text.empty()) {
+      buffer_.append(c.text);
+    }
+    return;
+  }
+  LearnFormattingChange(c, isSpace, attribute);
+}
+
+void CustomExporter::LearnFormattingChange(FormattingChange& c, bool isSpace, const HighlighterAttributes* attribute) {
+  const bool none = attribute == nullptr;
+  const ::ostrel::Color bg = none ? clNone : attribute->Background();
+  const ::ostrel::Color fg = none ? clNone : attribute->Foreground();
+  const FontStyles style = none ? FontStyles{} : attribute->Style();
+  const size_t before = buffer_.size();
+  ApplyTokenAttribute(isSpace, attribute);
+  // A pathological number of distinct formattings (a highlighter with thousands of attributes)
+  // only costs the cache its hits: it starts over.
+  if (formattings_.size() >= 4096) {
+    ResetFormattingCache();
+    return;
+  }
+  const int to = FormattingIndex();
+  c.background = bg;
+  c.foreground = fg;
+  c.style = style;
+  c.noAttribute = none;
+  c.from = formatting_;
+  c.to = to;
+  c.isSpace = isSpace;
+  c.text.assign(buffer_, before, std::string::npos);
+  formatting_ = to;
+}
+
 ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosition stop) {
   const int count = lines.LineCount();
   if (highlighter_ == nullptr || count <= 0 || start.Line > count || stop.Line < start.Line) {
@@ -214,7 +293,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     const bool clipStart = line == start.Line && start.Column > 1;
     const bool clipStop = line == stop.Line;
     int col = 1;
-    ForEachTokenOfStartedLine(hl, [&](const TokenInfo& t) {
+    ForEachTokenOfStartedLine<TokenFields::NoKind>(hl, [&](const TokenInfo& t) {
       std::string_view token = t.text;
       if (clipStart || clipStop) {
         const int len = CharCount(token);
@@ -231,10 +310,16 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       for (char c : token) seen |= byteClass_[static_cast<unsigned char>(c)];
       bool isSpace = (seen & kNotBlank) == 0;
       if (cached) {
+        // The exporter writes through the base's AppendToBuffer only: straight into the buffer.
         ApplyTokenAttributeCached(isSpace, t.attribute);
-      } else {
-        ApplyTokenAttribute(isSpace, t.attribute);
+        if ((seen & kReplaced) == 0) {
+          buffer_.append(token);
+        } else {
+          AppendEscaped(token);
+        }
+        return;
       }
+      ApplyTokenAttribute(isSpace, t.attribute);
       if ((seen & kReplaced) == 0) {
         AppendToBuffer(token);
       } else {
@@ -275,62 +360,6 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   if (!stopped) AppendToBuffer(FooterText());
   if (streaming) handOver();
   return ExportResult::Exported;
-}
-
-void CustomExporter::ResetFormattingCache() {
-  formattings_.clear();
-  for (FormattingChange& c : changes_) c.from = -1;
-  formatting_ = FormattingIndex();
-}
-
-int CustomExporter::FormattingIndex() {
-  const Formatting f{firstAttribute_, lastBackground_, lastForeground_, lastStyle_};
-  for (size_t i = 0; i < formattings_.size(); ++i) {
-    if (formattings_[i] == f) return static_cast<int>(i);
-  }
-  formattings_.push_back(f);
-  return static_cast<int>(formattings_.size() - 1);
-}
-
-void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute) {
-  const bool none = attribute == nullptr;
-  const ::ostrel::Color bg = none ? clNone : attribute->Background();
-  const ::ostrel::Color fg = none ? clNone : attribute->Foreground();
-  const FontStyles style = none ? FontStyles{} : attribute->Style();
-  const std::uint32_t key = (bg * 31u) ^ (fg * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(style.Bits()) << 3) ^
-                            (static_cast<std::uint32_t>(formatting_) * 97u) ^ (isSpace ? 1u : 0u) ^ (none ? 2u : 0u);
-  FormattingChange& c = changes_[(key ^ (key >> 15)) % changes_.size()];
-  if (c.from == formatting_ && c.foreground == fg && c.background == bg && c.style == style && c.isSpace == isSpace &&
-      c.noAttribute == none) {
-    if (!c.text.empty()) buffer_.append(c.text);
-    if (c.to != formatting_) {
-      const Formatting& f = formattings_[static_cast<size_t>(c.to)];
-      firstAttribute_ = f.first;
-      lastBackground_ = f.background;
-      lastForeground_ = f.foreground;
-      lastStyle_ = f.style;
-      formatting_ = c.to;
-    }
-    return;
-  }
-  const size_t before = buffer_.size();
-  ApplyTokenAttribute(isSpace, attribute);
-  // A pathological number of distinct formattings (a highlighter with thousands of attributes)
-  // only costs the cache its hits: it starts over.
-  if (formattings_.size() >= 4096) {
-    ResetFormattingCache();
-    return;
-  }
-  const int to = FormattingIndex();
-  c.background = bg;
-  c.foreground = fg;
-  c.style = style;
-  c.noAttribute = none;
-  c.from = formatting_;
-  c.to = to;
-  c.isSpace = isSpace;
-  c.text.assign(buffer_, before, std::string::npos);
-  formatting_ = to;
 }
 
 void CustomExporter::ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute) {

@@ -191,6 +191,10 @@ class CustomExporter {
   void ResetFormattingCache();
   // ApplyTokenAttribute through the cache of FormattingHooksArePure exporters.
   void ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute);
+  // A change not in the cache: calls the hooks and keeps what they wrote in slot `c`.
+  void LearnFormattingChange(FormattingChange& c, bool isSpace, const HighlighterAttributes* attribute);
+  // `token` with its replacements, straight into the buffer.
+  void AppendEscaped(std::string_view token);
   int FormattingIndex();  // of the current formatting, added when new
 
   std::vector<Formatting> formattings_;

@@ -1,6 +1,7 @@
 // Walking the tokens of one line as every consumer (window, exporter, command line) needs it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -19,13 +20,18 @@ struct TokenInfo {
 // or ScanPendingTextWalking). A scanner sees a NUL byte as the end of its line; whatever follows
 // it is handed on as one more token without kind or attribute, so that no byte of the line is
 // lost.
-template <typename F>
+//
+// A walk that has no use for the token kinds (an export) says so with TokenFields::NoKind; every
+// kind is then -1.
+enum class TokenFields : std::uint8_t { All, NoKind };
+
+template <TokenFields kFields = TokenFields::All, typename F>
 void ForEachTokenOfStartedLine(CustomHighlighter& hl, F&& f) {
   const std::string_view text = hl.LineText();
   int end = 0;
   while (!hl.AtLineEnd()) {
     std::string_view span = hl.TokenSpan();
-    TokenInfo t{span, hl.TokenStart(), hl.TokenKind(), hl.TokenAttribute()};
+    TokenInfo t{span, hl.TokenStart(), kFields == TokenFields::All ? hl.TokenKind() : -1, hl.TokenAttribute()};
     end = t.start + static_cast<int>(span.size());
     f(t);
     hl.NextToken();
