@@ -4,6 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ostrel {
 
@@ -27,23 +30,31 @@ void TextView::Split() {
   };
   lines_.reserve(size / 32 + 1);
   std::size_t start = 0;
-  if (std::memchr(data, '\r', size) == nullptr) {
-    // Most texts end their lines with LF alone: the library's search finds them fastest.
-    for (char* nl; start < size && (nl = static_cast<char*>(std::memchr(data + start, '\n', size - start)));) {
-      const std::size_t i = static_cast<std::size_t>(nl - data);
-      add(start, i - start);
-      *nl = '\0';
-      start = i + 1;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Most texts end their lines with LF alone: sixteen bytes are searched at a time for it, until
+  // a CR sends the rest of the text through the loop below.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)) != 0) break;
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))); mask != 0;
+         mask &= mask - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      add(start, at - start);
+      data[at] = '\0';
+      start = at + 1;
     }
-  } else {
-    for (std::size_t i = 0; i < size; ++i) {
-      const char c = data[i];
-      if (c != '\n' && c != '\r') continue;
-      add(start, i - start);
-      data[i] = '\0';
-      if (c == '\r' && i + 1 < size && data[i + 1] == '\n') data[++i] = '\0';
-      start = i + 1;
-    }
+  }
+#endif
+  for (; i < size; ++i) {
+    const char c = data[i];
+    if (c != '\n' && c != '\r') continue;
+    add(start, i - start);
+    data[i] = '\0';
+    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') data[++i] = '\0';
+    start = i + 1;
   }
   if (start < size) add(start, size - start);
 }

@@ -43,6 +43,18 @@ TEST(TextView, RandomTextsSplitLikeTheLineList) {
     for (char& c : text) c = alphabet[random() % sizeof alphabet];
     ExpectSameSplit(text);
   }
+  // Longer texts with line feeds only, and with one CR somewhere: the search for line ends goes
+  // through sixteen bytes at a time until the first CR.
+  const char lfOnly[] = {'a', ' ', '\n', '\0', 'z', 'q', 'w'};
+  for (int t = 0; t < 300; ++t) {
+    std::string text(random() % 120, ' ');
+    for (char& c : text) c = lfOnly[random() % sizeof lfOnly];
+    ExpectSameSplit(text);
+    if (!text.empty()) {
+      text[random() % text.size()] = '\r';
+      ExpectSameSplit(text);
+    }
+  }
 }
 
 }  // namespace
