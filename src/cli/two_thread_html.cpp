@@ -81,11 +81,10 @@ struct Meeting {
 
 }  // namespace
 
-bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, bool document,
+bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
                      const std::function<void(std::string_view)>& write, int splitLine) {
   const int n = text.LineCount();
-  size_t total = 0;
-  for (int i = 0; i < n; ++i) total += text.Line(i).size() + 1;
+  const size_t total = text.LineOffset(n);
   std::unique_ptr<CustomHighlighter> first = create();
   TextOfOneThread firstText(text);
   const bool twoThreads = n >= 2 && first != nullptr &&
@@ -114,7 +113,6 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
   constexpr size_t kBlock = size_t{8} << 20;
   struct alignas(64) SecondSide {
     int split;
-    size_t bytes = 0;  // of the lines before the one asked about
     char* block = nullptr;  // the current block
     size_t blockUsed = kBlock;
   };
@@ -140,16 +138,15 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
   });
   b.SetLinePlan([&](int line) {
     using enum CustomExporter::LineAction;
-    if (line > 0) sb.bytes += text.Line(line - 1).size() + 1;
     if (line < sb.split) {
       if (fixed || line % kReportEvery != 0) return Skip;
       std::lock_guard lock(m.mutex);
       if (m.abandoned) return Stop;
       // Take over here when what is left behind this line is no more than what the first
       // thread still has to write before it.
+      const size_t here = text.LineOffset(line);
       if (line >= m.firstAt + kReportEvery &&
-          static_cast<double>(total - sb.bytes) <=
-              kSecondShare * static_cast<double>(sb.bytes - m.firstBytes)) {
+          static_cast<double>(total - here) <= kSecondShare * static_cast<double>(here - m.firstBytes)) {
         m.split = sb.split = line;
         return Export;
       }
@@ -193,7 +190,6 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
   // --- the first thread: writes from the start until it meets the second one's output
   struct alignas(64) FirstSide {
     int split;
-    size_t bytes = 0;  // of the lines before the one asked about
     bool alone = false;
     bool met = false;
     size_t cut = 0;  // where the second thread's output takes over
@@ -203,12 +199,11 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, b
   a.SetOutputSink(write);
   a.SetLinePlan([&](int line) {
     using enum CustomExporter::LineAction;
-    if (line > 0) sa.bytes += text.Line(line - 1).size() + 1;
     if (line < sa.split) {
       if (!fixed && line % kReportEvery == 0) {
         std::lock_guard lock(m.mutex);
         m.firstAt = line;
-        m.firstBytes = sa.bytes;
+        m.firstBytes = text.LineOffset(line);
         sa.split = m.split;
       }
       if (line < sa.split) return Export;

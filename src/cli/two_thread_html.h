@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "highlight/highlighter.h"
-#include "highlight/text_buffer.h"
+#include "highlight/text_view.h"
 
 namespace ostrel::cli {
 
@@ -22,7 +22,7 @@ using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;
 // that export stops silently. Small texts, and machines with one core, are exported on one
 // thread. `splitLine` fixes the line where the second thread starts writing (tests use it to
 // try every meeting point); by default the threads agree on it while they run.
-bool StreamHtmlInTwo(const HighlighterFactory& create, const TextBuffer& text, bool document,
+bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
                      const std::function<void(std::string_view)>& write, int splitLine = -1);
 
 }  // namespace ostrel::cli

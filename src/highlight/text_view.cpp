@@ -24,11 +24,12 @@ void TextView::Split() {
   char* const data = bytes_.data();
   const std::size_t size = size_;
   data[size] = '\0';  // ends a final line without line end
-  auto add = [&](std::size_t start, std::size_t length) {
-    if (lines_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("the text has too many lines");
-    lines_.push_back({start, length});
+  // A line ends at `end` (its line end excluded) with a line end of `eol` bytes.
+  auto add = [&](std::size_t end, std::size_t eol) {
+    if (ends_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("the text has too many lines");
+    ends_.push_back((end + eol) << 1 | (eol == 2 ? 1 : 0));
   };
-  lines_.reserve(size / 32 + 1);
+  ends_.reserve(size / 32 + 1);
   std::size_t start = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -42,7 +43,7 @@ void TextView::Split() {
     for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))); mask != 0;
          mask &= mask - 1) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      add(start, at - start);
+      add(at, 1);
       data[at] = '\0';
       start = at + 1;
     }
@@ -51,12 +52,16 @@ void TextView::Split() {
   for (; i < size; ++i) {
     const char c = data[i];
     if (c != '\n' && c != '\r') continue;
-    add(start, i - start);
     data[i] = '\0';
-    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') data[++i] = '\0';
+    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') {
+      add(i, 2);
+      data[++i] = '\0';
+    } else {
+      add(i, 1);
+    }
     start = i + 1;
   }
-  if (start < size) add(start, size - start);
+  if (start < size) add(size, 1);  // the 0 byte behind the text stands in for its line end
 }
 
 }  // namespace ostrel

@@ -21,23 +21,27 @@ class TextView : public TextBuffer {
   // cleared first.
   TextView(LargeBytes bytes, std::size_t size);
 
-  [[nodiscard]] int LineCount() const override { return static_cast<int>(lines_.size()); }
+  [[nodiscard]] int LineCount() const override { return static_cast<int>(ends_.size()); }
   [[nodiscard]] std::string_view Line(int line) const override {
-    const Span& s = lines_[static_cast<size_t>(line)];
-    return {bytes_.data() + s.start, s.length};
+    const auto i = static_cast<size_t>(line);
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1] >> 1;
+    const std::size_t end = (ends_[i] >> 1) - 1 - (ends_[i] & 1);
+    return {bytes_.data() + start, end - start};
   }
   [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
+  // Where line `line` starts in the text: the bytes of the lines before it with their line ends.
+  [[nodiscard]] std::size_t LineOffset(int line) const {
+    return line <= 0 ? 0 : ends_[static_cast<size_t>(line - 1)] >> 1;
+  }
 
  private:
-  struct Span {
-    std::size_t start;
-    std::size_t length;
-  };
   void Split();
 
   LargeBytes bytes_;
   std::size_t size_ = 0;
-  std::vector<Span, LargePageAllocator<Span>> lines_;
+  // Per line, eight bytes: the offset just past its line end (the final line without one ends at
+  // the 0 byte behind the text) shifted left by one, and in the low bit whether that end is CRLF.
+  std::vector<std::size_t, LargePageAllocator<std::size_t>> ends_;
 };
 
 }  // namespace ostrel

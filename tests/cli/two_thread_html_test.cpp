@@ -42,7 +42,7 @@ std::string OneThread(const HighlighterFactory& create, const TextBuffer& text, 
   return out;
 }
 
-std::string TwoThreads(const HighlighterFactory& create, const TextBuffer& text, int splitLine, bool document = false) {
+std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false) {
   std::string out;
   if (!StreamHtmlInTwo(create, text, document, [&](std::string_view piece) { out += piece; }, splitLine)) {
     return "<nothing>";

@@ -136,7 +136,7 @@ class PasRangeList : public HighlighterRangeList {
   void DeleteSlots(int line, int count) override;
 
  private:
-  std::vector<PasLineCounters> counters_;
+  std::vector<PasLineCounters, LargePageAllocator<PasLineCounters>> counters_;
 };
 
 class PasHighlighter : public CustomFoldHighlighter {
