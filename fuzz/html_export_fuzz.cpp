@@ -1,7 +1,8 @@
 // Fuzzes the HTML exporter: any text, any highlighter, any range and options must export without
 // a crash, a hang or a read out of bounds; a range covering the whole text, an export of a text
 // the highlighter has already scanned (walked again instead of scanned while exporting) and an
-// export handed out in pieces must all give the same bytes as the whole-text export.
+// export handed out in pieces must all give the same bytes as the whole-text export, and so must
+// the command line's export on two threads, wherever the second thread takes over.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/formats.h"
+#include "cli/two_thread_html.h"
 #include "export/html_exporter.h"
 #include "highlight/lang/registry.h"
 #include "highlight/text_lines.h"
+#include "highlight/text_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 4 || size > 32 * 1024) return 0;
@@ -64,6 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     exporter.SetOutputSink([&](std::string_view piece) { pieces += piece; });
     if (exporter.ExportWholeText(&text) != whole || pieces + exporter.Buffer() != wholeBytes) differs("streaming");
     exporter.SetOutputSink(nullptr);
+  }
+
+  if (hl && n > 0) {
+    const ostrel::Language* language = languages[languageByte % (languages.size() + 1) - 1];
+    ostrel::TextView view(body);
+    if (view.LineCount() > 0) {
+      std::string one, two;
+      auto other = language->create();
+      const bool exported =
+          ostrel::cli::StreamHtml(other.get(), view, false, [&](std::string_view piece) { one += piece; });
+      const bool exportedInTwo = ostrel::cli::StreamHtmlInTwo(
+          [language] { return language->create(); }, view, false, [&](std::string_view piece) { two += piece; },
+          (a * 256 + b) % view.LineCount());
+      if (exported != exportedInTwo || one != two) differs("the export on two threads");
+    }
   }
 
   if (n > 0) {

@@ -1,6 +1,7 @@
 #include "highlight/fold_highlighter.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <typeindex>
@@ -204,6 +205,9 @@ struct CustomHighlighterRanges::Impl {
   std::vector<std::unique_ptr<CustomHighlighterRange>> owned;
   // Consecutive lines often end in the same state; one comparison then spares the hash lookup.
   const CustomHighlighterRange* last = nullptr;
+  // The states met recently, by hash: a text returns to a few states again and again, and a
+  // direct look here is cheaper than the set's.
+  std::array<const CustomHighlighterRange*, 256> recent{};
 };
 
 CustomHighlighterRanges::CustomHighlighterRanges() : impl_(std::make_unique<Impl>()) { impl_->set.reserve(256); }
@@ -213,13 +217,16 @@ CustomHighlighterRanges::~CustomHighlighterRanges() = default;
 const CustomHighlighterRange* CustomHighlighterRanges::Intern(const CustomHighlighterRange* range) {
   if (range == nullptr) return nullptr;
   if (impl_->last != nullptr && Impl::Equal()(impl_->last, range)) return impl_->last;
+  const std::size_t hash = range->Hash();
+  const CustomHighlighterRange*& recent = impl_->recent[(hash ^ (hash >> 17)) & 255];
+  if (recent != nullptr && Impl::Equal()(recent, range)) return impl_->last = recent;
   auto it = impl_->set.find(range);
-  if (it != impl_->set.end()) return impl_->last = *it;
+  if (it != impl_->set.end()) return impl_->last = recent = *it;
   auto copy = range->Clone();
   const CustomHighlighterRange* stored = copy.get();
   impl_->owned.push_back(std::move(copy));
   impl_->set.insert(stored);
-  return impl_->last = stored;
+  return impl_->last = recent = stored;
 }
 
 std::size_t CustomHighlighterRanges::Size() const { return impl_->set.size(); }
