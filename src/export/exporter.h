@@ -151,11 +151,12 @@ class CustomExporter {
   // `attribute` may be null (the rest of a line behind a NUL byte): the default formatting.
   virtual void ApplyTokenAttribute(bool isSpace, const HighlighterAttributes* attribute);
 
-  // True when the formatting hooks (ApplyTokenAttribute and the Open/Close hooks it calls) write
-  // only through the base's AppendToBuffer, and write the same bytes whenever they start from the
-  // same formatting with the same arguments. The walk then calls them once per distinct change
-  // of formatting in an export and replays what they wrote for every later token that makes the
-  // same change: most tokens of a text only switch between a handful of attributes.
+  // True when the exporter does not override AppendToBuffer, and its formatting hooks
+  // (ApplyTokenAttribute and the Open/Close hooks it calls) write the same bytes whenever they
+  // start from the same formatting with the same arguments. The walk then calls the hooks once per
+  // distinct change of formatting in an export and replays what they wrote for every later token
+  // that makes the same change (most tokens of a text only switch between a handful of
+  // attributes), and appends token text to the buffer directly.
   [[nodiscard]] virtual bool FormattingHooksArePure() const { return false; }
 
   // The body written so far (the header is put in front of it at the end of an export).

@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -418,6 +419,48 @@ TEST(Exporter, IniTextExportsEveryCharacter) {
   TextLines text({"[s]", "k = \"v\" ; x", "", "n=12"});
   ASSERT_EQ(exporter.ExportWholeText(&text), ExportResult::Exported);
   EXPECT_EQ(exporter.Buffer(), "[s]|k = \"v\" ; x||n=12|");
+}
+
+// A line plan skips lines (scanned, not written) and stops an export where another one carries
+// on: the formatting stays open, no closing and no footer; a scanned text and a text scanned while
+// it is exported agree.
+TEST(Exporter, LinePlanSkipsAndStops) {
+  using enum CustomExporter::LineAction;
+  const std::vector<std::string> lines = {"a {b", "c} 1", "d", "2 e"};
+  struct Case {
+    const char* name;
+    std::function<CustomExporter::LineAction(int)> plan;
+    const char* expected;
+  } cases[] = {
+      {"every line", [](int) { return Export; },
+       "<<{first -F}a {close -F}{open -F}{b|c} {close -F}{open -F}1|{close -F}{open -F}d|{close -F}{open -F}2 "
+       "{close -F}{open -F}e|{last}>>"},
+      {"skip the first two", [](int line) { return line < 2 ? Skip : Export; },
+       "<<{first -F}d|{close -F}{open -F}2 {close -F}{open -F}e|{last}>>"},
+      {"stop before the third", [](int line) { return line < 2 ? Export : Stop; },
+       "<<{first -F}a {close -F}{open -F}{b|c} {close -F}{open -F}1|"},
+      {"stop at once", [](int) { return Stop; }, "<<"},
+  };
+  for (const Case& c : cases) {
+    for (const bool scannedFirst : {false, true}) {
+      WordHighlighter hl;
+      hl.word->SetForeground(clNavy);
+      hl.comment->SetForeground(clGreen);
+      hl.number->SetForeground(clRed);
+      TraceExporter exporter;
+      exporter.SetHighlighter(&hl);
+      exporter.SetLinePlan(c.plan);
+      TextLines text(lines);
+      if (scannedFirst) {
+        hl.AttachToText(text);
+        hl.SetCurrentText(&text);
+        hl.ScanInvalidLines();
+      }
+      ASSERT_EQ(exporter.ExportWholeText(&text), ExportResult::Exported) << c.name;
+      EXPECT_EQ(exporter.Buffer(), c.expected) << c.name << (scannedFirst ? ", scanned first" : "");
+      if (scannedFirst) hl.DetachFromText(text);
+    }
+  }
 }
 
 }  // namespace
