@@ -1,5 +1,9 @@
 #include "cli/two_thread_html.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -43,6 +47,17 @@ struct Formatting {
 
 Formatting FormattingOf(const CustomExporter& e) {
   return {e.FirstAttribute(), e.LastBackground(), e.LastForeground(), e.LastStyle()};
+}
+
+// The cores this process may run on (a process kept to one core by its affinity gains nothing
+// from a second thread), else the machine's.
+unsigned UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
 }
 
 // Below this size a second thread costs more than it saves.
@@ -89,7 +104,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
   TextOfOneThread firstText(text);
   const bool twoThreads = n >= 2 && first != nullptr &&
                           (splitLine >= 0 ? splitLine < n
-                                          : std::thread::hardware_concurrency() >= 2 && total >= kMinBytes);
+                                          : UsableCores() >= 2 && total >= kMinBytes);
   if (!twoThreads) return StreamHtml(first.get(), firstText, document, write);
 
   std::unique_ptr<CustomHighlighter> second = create();

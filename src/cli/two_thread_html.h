@@ -19,9 +19,9 @@ namespace ostrel::cli {
 using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;
 
 // Writes the same bytes, in order, as StreamHtml with a highlighter from `create`; false when
-// that export stops silently. Small texts, and machines with one core, are exported on one
-// thread. `splitLine` fixes the line where the second thread starts writing (tests use it to
-// try every meeting point); by default the threads agree on it while they run.
+// that export stops silently. Small texts, and processes that may use one core only, are
+// exported on one thread. `splitLine` fixes the line where the second thread starts writing
+// (tests use it to try every meeting point); by default the threads agree on it while they run.
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
                      const std::function<void(std::string_view)>& write, int splitLine = -1);
 
