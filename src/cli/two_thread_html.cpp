@@ -35,20 +35,6 @@ class TextOfOneThread final : public TextBuffer {
   const TextBuffer& text_;
 };
 
-// What an exporter has open between two lines; equal formatting and equal line states make two
-// exports write the same bytes from there on.
-struct Formatting {
-  bool first = true;
-  Color background = clNone;
-  Color foreground = clNone;
-  FontStyles style;
-  friend bool operator==(const Formatting&, const Formatting&) = default;
-};
-
-Formatting FormattingOf(const CustomExporter& e) {
-  return {e.FirstAttribute(), e.LastBackground(), e.LastForeground(), e.LastStyle()};
-}
-
 // The cores this process may run on (a process kept to one core by its affinity gains nothing
 // from a second thread), else the machine's.
 unsigned UsableCores() {
@@ -82,7 +68,7 @@ struct Meeting {
   int split = INT_MAX;      // where the second thread writes from; INT_MAX: not chosen yet
   bool abandoned = false;   // the first thread writes the rest alone: the second may stop
   struct Record {
-    Formatting formatting;  // open after line split + i
+    CustomExporter::Formatting formatting;  // open after line split + i
     size_t outputSize;      // the second thread's bytes up to the end of that line
   };
   std::vector<Record> records;
@@ -173,7 +159,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     std::lock_guard lock(m.mutex);
     if (m.abandoned) return Stop;
     if (index < kRecordedLines) {
-      m.records.push_back({FormattingOf(b), b.OutputSize()});
+      m.records.push_back({b.CurrentFormatting(), b.OutputSize()});
       m.changed.notify_all();
     }
     return Export;
@@ -231,7 +217,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       sa.alone = m.abandoned = true;  // the second thread ended without it; go on alone
       return Export;
     }
-    if (m.records[index].formatting == FormattingOf(a)) {
+    if (m.records[index].formatting == a.CurrentFormatting()) {
       sa.met = true;
       sa.cut = m.records[index].outputSize;
       return Stop;

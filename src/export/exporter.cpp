@@ -41,8 +41,6 @@ size_t OffsetOfChar(std::string_view s, int n) {
   return i;
 }
 
-// A large output touches tens of megabytes of fresh memory, and first touches of small pages are
-// what an export of a big file spends most of its time on; large pages cut their number.
 FontStyles Minus(FontStyles a, FontStyles b) {
   return FontStyles::FromBits(static_cast<std::uint8_t>(a.Bits() & ~b.Bits()));
 }
@@ -118,18 +116,21 @@ void CustomExporter::Clear() {
 
 void CustomExporter::EscapeToken(std::string_view token, std::string& text, bool& isSpace) const {
   text.clear();
-  isSpace = true;
-  size_t copied = 0;  // bytes before this offset are already in `text`
+  isSpace = token.find_first_not_of(' ') == std::string_view::npos;
+  AppendEscaped(token, text);
+}
+
+void CustomExporter::AppendEscaped(std::string_view token, std::string& out) const {
+  size_t copied = 0;  // bytes before this offset are already in `out`
   for (size_t i = 0; i < token.size(); ++i) {
     const auto b = static_cast<unsigned char>(token[i]);
-    if (b != ' ') isSpace = false;
     if (replaced_[b]) {
-      text.append(token.data() + copied, i - copied);
-      text += replacements_[b];
+      out.append(token.data() + copied, i - copied);
+      out += replacements_[b];
       copied = i + 1;
     }
   }
-  text.append(token.data() + copied, token.size() - copied);
+  out.append(token.data() + copied, token.size() - copied);
 }
 
 void CustomExporter::InsertAtStart(std::string_view text) {
@@ -164,7 +165,7 @@ void CustomExporter::ResetFormattingCache() {
 }
 
 int CustomExporter::FormattingIndex() {
-  const Formatting f{firstAttribute_, lastBackground_, lastForeground_, lastStyle_};
+  const Formatting f = CurrentFormatting();
   for (size_t i = 0; i < formattings_.size(); ++i) {
     if (formattings_[i] == f) return static_cast<int>(i);
   }
@@ -172,29 +173,15 @@ int CustomExporter::FormattingIndex() {
   return static_cast<int>(formattings_.size() - 1);
 }
 
-void CustomExporter::AppendEscaped(std::string_view token) {
-  size_t copied = 0;  // bytes before this offset are in the buffer
-  for (size_t i = 0; i < token.size(); ++i) {
-    const auto b = static_cast<unsigned char>(token[i]);
-    if (replaced_[b]) {
-      buffer_.append(token.data() + copied, i - copied);
-      buffer_.append(replacements_[b]);
-      copied = i + 1;
-    }
-  }
-  buffer_.append(token.data() + copied, token.size() - copied);
-}
-
 inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute) {
   const bool none = attribute == nullptr;
-  const ::ostrel::Color bg = none ? clNone : attribute->Background();
-  const ::ostrel::Color fg = none ? clNone : attribute->Foreground();
-  const FontStyles style = none ? FontStyles{} : attribute->Style();
-  const std::uint32_t key = (bg * 31u) ^ (fg * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(style.Bits()) << 3) ^
-                            (static_cast<std::uint32_t>(formatting_) * 97u) ^ (isSpace ? 1u : 0u) ^ (none ? 2u : 0u);
-  FormattingChange& c = changes_[(key ^ (key >> 15)) % changes_.size()];
-  if (c.from == formatting_ && c.foreground == fg && c.background == bg && c.style == style && c.isSpace == isSpace &&
-      c.noAttribute == none) [[likely]] {
+  const ChangeKey key{none ? clNone : attribute->Background(), none ? clNone : attribute->Foreground(),
+                      none ? FontStyles{} : attribute->Style(), isSpace, none};
+  const std::uint32_t hash = (key.background * 31u) ^ (key.foreground * 0x9E3779B1u) ^
+                             (static_cast<std::uint32_t>(key.style.Bits()) << 3) ^
+                             (static_cast<std::uint32_t>(formatting_) * 97u) ^ (isSpace ? 1u : 0u) ^ (none ? 2u : 0u);
+  FormattingChange& c = changes_[(hash ^ (hash >> 15)) % changes_.size()];
+  if (c.from == formatting_ && c.key == key) [[likely]] {
     if (c.to != formatting_) {
       buffer_.append(c.text);
       const Formatting& f = formattings_[static_cast<size_t>(c.to)];
@@ -208,32 +195,24 @@ inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const Highli
     }
     return;
   }
-  LearnFormattingChange(c, isSpace, attribute);
+  LearnFormattingChange(c, key, attribute);
 }
 
-void CustomExporter::LearnFormattingChange(FormattingChange& c, bool isSpace, const HighlighterAttributes* attribute) {
-  const bool none = attribute == nullptr;
-  const ::ostrel::Color bg = none ? clNone : attribute->Background();
-  const ::ostrel::Color fg = none ? clNone : attribute->Foreground();
-  const FontStyles style = none ? FontStyles{} : attribute->Style();
+void CustomExporter::LearnFormattingChange(FormattingChange& c, const ChangeKey& key,
+                                           const HighlighterAttributes* attribute) {
   const size_t before = buffer_.size();
-  ApplyTokenAttribute(isSpace, attribute);
+  ApplyTokenAttribute(key.isSpace, attribute);
   // A pathological number of distinct formattings (a highlighter with thousands of attributes)
   // only costs the cache its hits: it starts over.
   if (formattings_.size() >= 4096) {
     ResetFormattingCache();
     return;
   }
-  const int to = FormattingIndex();
-  c.background = bg;
-  c.foreground = fg;
-  c.style = style;
-  c.noAttribute = none;
+  c.key = key;
   c.from = formatting_;
-  c.to = to;
-  c.isSpace = isSpace;
+  c.to = FormattingIndex();
   c.text.assign(buffer_, before, std::string::npos);
-  formatting_ = to;
+  formatting_ = c.to;
 }
 
 ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosition stop) {
@@ -271,10 +250,11 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   buffer_.clear();
   if (streaming) {
     buffer_.reserve(2 * kPiece);
-    AdviseLargePages(buffer_.data(), buffer_.capacity());
     AppendToBuffer(HeaderText());
   } else {
     buffer_.reserve(std::max<size_t>(4096, static_cast<size_t>(stop.Line - start.Line) * 128));
+    // A large output touches tens of megabytes of fresh memory, and first touches of small pages
+    // are what an export of a big file spends most of its time on; large pages cut their number.
     AdviseLargePages(buffer_.data(), buffer_.capacity());
   }
   firstAttribute_ = true;
@@ -315,7 +295,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
         if ((seen & kReplaced) == 0) {
           buffer_.append(token);
         } else {
-          AppendEscaped(token);
+          AppendEscaped(token, buffer_);
         }
         return;
       }

@@ -122,6 +122,18 @@ class CustomExporter {
   void SetSystemColorResolver(ColorResolver value);  // null: the light-theme values
 
   // --- the formatting currently open
+  struct Formatting {
+    bool first = true;  // no token written yet
+    ::ostrel::Color background = clWindow;
+    ::ostrel::Color foreground = clWindowText;
+    FontStyles style;
+    friend bool operator==(const Formatting&, const Formatting&) = default;
+  };
+  // Two exports of the same text that stand at the same line with the same line state and the
+  // same formatting write the same bytes from there on.
+  [[nodiscard]] Formatting CurrentFormatting() const {
+    return {firstAttribute_, lastBackground_, lastForeground_, lastStyle_};
+  }
   [[nodiscard]] bool FirstAttribute() const { return firstAttribute_; }
   [[nodiscard]] ::ostrel::Color LastBackground() const { return lastBackground_; }
   [[nodiscard]] ::ostrel::Color LastForeground() const { return lastForeground_; }
@@ -168,23 +180,20 @@ class CustomExporter {
   ExportResult Run(TextBuffer& lines, TextPosition start, TextPosition stop);
   void ForgetHighlighter();
 
-  // The formatting open between two tokens.
-  struct Formatting {
-    bool first = true;
-    ::ostrel::Color background = clWindow;
-    ::ostrel::Color foreground = clWindowText;
-    FontStyles style;
-    friend bool operator==(const Formatting&, const Formatting&) = default;
-  };
   // What the hooks wrote for one change of formatting, and where it led. A change is known by
   // the attribute's colours and styles, not by the attribute: some highlighters hand out one
   // attribute object whose values they set per token.
-  struct FormattingChange {
+  // The values of a token's attribute that decide a change of formatting.
+  struct ChangeKey {
     ::ostrel::Color background = clNone;
     ::ostrel::Color foreground = clNone;
     FontStyles style;
     bool isSpace = false;
     bool noAttribute = false;
+    friend bool operator==(const ChangeKey&, const ChangeKey&) = default;
+  };
+  struct FormattingChange {
+    ChangeKey key;
     int from = -1;  // index into formattings_; -1: an empty slot
     int to = -1;
     std::string text;
@@ -192,10 +201,11 @@ class CustomExporter {
   void ResetFormattingCache();
   // ApplyTokenAttribute through the cache of FormattingHooksArePure exporters.
   void ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute);
-  // A change not in the cache: calls the hooks and keeps what they wrote in slot `c`.
-  void LearnFormattingChange(FormattingChange& c, bool isSpace, const HighlighterAttributes* attribute);
-  // `token` with its replacements, straight into the buffer.
-  void AppendEscaped(std::string_view token);
+  // A change not in the cache (`key` holds its attribute's values): calls the hooks and keeps
+  // what they wrote in slot `c`.
+  void LearnFormattingChange(FormattingChange& c, const ChangeKey& key, const HighlighterAttributes* attribute);
+  // `token` with its replacements, appended to `out`.
+  void AppendEscaped(std::string_view token, std::string& out) const;
   int FormattingIndex();  // of the current formatting, added when new
 
   std::vector<Formatting> formattings_;

@@ -22,12 +22,15 @@ inline constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // less than the faults of the small pages it would otherwise take.
 inline constexpr std::size_t kLargeBufferMinimum = std::size_t{1} << 20;
 
+// `bytes` rounded up to whole huge pages.
+inline constexpr std::size_t RoundToLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
 // Asks for huge pages for the aligned part of a buffer that someone else allocated.
 inline void AdviseLargePages(void* data, std::size_t bytes) {
 #if defined(__linux__)
   if (bytes < kLargePage) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t first = RoundToLargePages(begin);
   const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
@@ -42,12 +45,12 @@ inline void AdviseLargePages(void* data, std::size_t bytes) {
 inline void* AllocateLarge(std::size_t bytes) {
 #if defined(__linux__)
   if (bytes >= kLargeBufferMinimum) {
-    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    const std::size_t rounded = RoundToLargePages(bytes);
     // Map one huge page more than needed and give back what lies outside the aligned part.
     void* raw = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t aligned = RoundToLargePages(begin);
     if (aligned > begin) munmap(raw, aligned - begin);
     const std::uintptr_t end = begin + rounded + kLargePage;
     if (end > aligned + rounded) munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
@@ -63,7 +66,7 @@ inline void FreeLarge(void* data, std::size_t bytes) noexcept {
   if (data == nullptr) return;
 #if defined(__linux__)
   if (bytes >= kLargeBufferMinimum) {
-    munmap(data, (bytes + kLargePage - 1) & ~(kLargePage - 1));
+    munmap(data, RoundToLargePages(bytes));
     return;
   }
 #endif

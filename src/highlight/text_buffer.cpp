@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace ostrel {
 
 void LineStorage::InsertSlots(int line, int count) {

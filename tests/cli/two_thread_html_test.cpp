@@ -29,16 +29,10 @@ HighlighterFactory FactoryFor(const std::string& lang, const std::string& varian
   };
 }
 
-std::string OneThread(const HighlighterFactory& create, const TextBuffer& text, bool document = false) {
+std::string OneThread(const HighlighterFactory& create, TextView& text, bool document = false) {
   std::unique_ptr<CustomHighlighter> hl = create();
   std::string out;
-  struct Lines final : TextBuffer {
-    const TextBuffer& t;
-    explicit Lines(const TextBuffer& text) : t(text) {}
-    [[nodiscard]] int LineCount() const override { return t.LineCount(); }
-    [[nodiscard]] std::string_view Line(int i) const override { return t.Line(i); }
-  } lines(text);
-  if (!StreamHtml(hl.get(), lines, document, [&](std::string_view piece) { out += piece; })) return "<nothing>";
+  if (!StreamHtml(hl.get(), text, document, [&](std::string_view piece) { out += piece; })) return "<nothing>";
   return out;
 }
 
@@ -67,7 +61,7 @@ TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
       if (!entry.is_regular_file() || ext == ".html" || ext == ".tokens" || ext == ".folds" || ext == ".new") continue;
       const fs::path rel = fs::relative(entry.path().parent_path(), dir);
       const HighlighterFactory create = FactoryFor(std::string(l.name), rel == "." ? "" : rel.string());
-      const TextView text(Slurp(entry.path()));
+      TextView text(Slurp(entry.path()));
       const std::string expected = OneThread(create, text);
       for (int split = 0; split < text.LineCount(); ++split) {
         ASSERT_EQ(TwoThreads(create, text, split), expected) << entry.path() << " from line " << split;
@@ -89,7 +83,7 @@ TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
         for (int n = static_cast<int>(rng() % 6); n > 0; --n) source += pieces[rng() % std::size(pieces)];
         source += '\n';
       }
-      const TextView text(source);
+      TextView text(source);
       const bool document = rng() % 4 == 0;
       const std::string expected = OneThread(FactoryFor(lang), text, document);
       const int split = static_cast<int>(rng() % static_cast<unsigned>(text.LineCount()));
@@ -111,7 +105,7 @@ TEST(TwoThreadHtml, LargeTextsWhereTheThreadsChooseTheMeetingPoint) {
   for (const Case& c : cases) {
     std::string source;
     while (source.size() < (size_t{3} << 20)) source += c.unit;
-    const TextView text(source);
+    TextView text(source);
     const std::string expected = OneThread(FactoryFor(c.lang), text);
     EXPECT_EQ(TwoThreads(FactoryFor(c.lang), text, -1), expected) << c.lang;
   }
