@@ -43,9 +43,10 @@ TEST(TextView, RandomTextsSplitLikeTheLineList) {
     for (char& c : text) c = alphabet[random() % sizeof alphabet];
     ExpectSameSplit(text);
   }
-  // Longer texts with line feeds only, and with one CR somewhere: the search for line ends goes
-  // through sixteen bytes at a time until the first CR.
+  // Longer texts, searched sixteen bytes at a time: line feeds only, one CR somewhere, and CRs
+  // and CRLFs anywhere (a CRLF across two blocks).
   const char lfOnly[] = {'a', ' ', '\n', '\0', 'z', 'q', 'w'};
+  const char mixed[] = {'a', '\r', '\n', '\0', 'z', 'q', 'w', 'e'};
   for (int t = 0; t < 300; ++t) {
     std::string text(random() % 120, ' ');
     for (char& c : text) c = lfOnly[random() % sizeof lfOnly];
@@ -54,6 +55,13 @@ TEST(TextView, RandomTextsSplitLikeTheLineList) {
       text[random() % text.size()] = '\r';
       ExpectSameSplit(text);
     }
+    for (char& c : text) c = mixed[random() % sizeof mixed];
+    ExpectSameSplit(text);
+  }
+  for (size_t at = 12; at < 20; ++at) {
+    std::string text(40, 'x');
+    text.replace(at, 2, "\r\n");
+    ExpectSameSplit(text);
   }
 }
 
