@@ -9,6 +9,10 @@
 #include "highlight/text_lines.h"
 #include "highlight/token_walk.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ostrel {
 
 namespace {
@@ -103,12 +107,23 @@ void CustomExporter::SetReplacement(unsigned char byte, std::string text) {
   replaced_[byte] = !text.empty();
   byteClass_[byte] = static_cast<std::uint8_t>((byte != ' ' ? kNotBlank : 0) | (replaced_[byte] ? kReplaced : 0));
   replacements_[byte] = std::move(text);
+  longestReplacement_ = 1;
+  int count = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (!replaced_[static_cast<size_t>(b)]) continue;
+    longestReplacement_ = std::max(longestReplacement_, replacements_[static_cast<size_t>(b)].size());
+    if (count < 4) replacedBytes_[static_cast<size_t>(count)] = static_cast<unsigned char>(b);
+    ++count;
+  }
+  fewReplaced_ = count > 0 && count <= 4;
+  for (int i = count; fewReplaced_ && i < 4; ++i) replacedBytes_[static_cast<size_t>(i)] = replacedBytes_[0];
 }
 
 void CustomExporter::SetSystemColorResolver(ColorResolver value) { resolver_ = std::move(value); }
 
 void CustomExporter::Clear() {
   std::string().swap(buffer_);  // also gives back the memory of a large export
+  used_ = 0;
   lastStyle_ = {};
   lastBackground_ = clWindow;
   lastForeground_ = clWindowText;
@@ -133,8 +148,83 @@ void CustomExporter::AppendEscaped(std::string_view token, std::string& out) con
   out.append(token.data() + copied, token.size() - copied);
 }
 
+size_t CustomExporter::WriteLongEscaped(const unsigned char* s, size_t n, char*& o) const {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes are copied at a time up to the first one to replace. Every byte read becomes
+  // at most longestReplacement_ bytes, so the room WriteEscaped asks for holds the whole store.
+  const __m128i r0 = _mm_set1_epi8(static_cast<char>(replacedBytes_[0]));
+  const __m128i r1 = _mm_set1_epi8(static_cast<char>(replacedBytes_[1]));
+  const __m128i r2 = _mm_set1_epi8(static_cast<char>(replacedBytes_[2]));
+  const __m128i r3 = _mm_set1_epi8(static_cast<char>(replacedBytes_[3]));
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, r0), _mm_cmpeq_epi8(v, r1)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, r2), _mm_cmpeq_epi8(v, r3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask == 0) {
+      o += 16;
+      i += 16;
+      continue;
+    }
+    const auto at = static_cast<size_t>(__builtin_ctz(mask));
+    o += at;
+    i += at;
+    const std::string& r = replacements_[s[i++]];
+    std::memcpy(o, r.data(), r.size());
+    o += r.size();
+  }
+#else
+  (void)s;
+  (void)n;
+  (void)o;
+#endif
+  return i;
+}
+
+inline void CustomExporter::WriteEscaped(std::string_view token) {
+  const size_t n = token.size();
+  const auto* s = reinterpret_cast<const unsigned char*>(token.data());
+  char* const start = Room(n * longestReplacement_ + 16);
+  char* o = start;
+  // Most tokens are short: they are copied byte by byte, which costs less than setting up the
+  // search of longer ones.
+  size_t i = n >= 16 && fewReplaced_ ? WriteLongEscaped(s, n, o) : 0;
+  for (; i < n; ++i) {
+    const unsigned char b = s[i];
+    if (replaced_[b]) [[unlikely]] {
+      const std::string& r = replacements_[b];
+      std::memcpy(o, r.data(), r.size());
+      o += r.size();
+    } else {
+      *o++ = static_cast<char>(b);
+    }
+  }
+  used_ += static_cast<size_t>(o - start);
+}
+
+inline void CustomExporter::WriteCachedToken(std::string_view token, const HighlighterAttributes* attribute) {
+  bool isSpace = true;
+  for (char c : token) {
+    if (c != ' ') {
+      isSpace = false;  // most tokens stop at their first byte
+      break;
+    }
+  }
+  ApplyTokenAttributeCached(isSpace, attribute);
+  WriteEscaped(token);
+}
+
+void CustomExporter::Grow(size_t n) {
+  // Doubling keeps the string's zero-filling of fresh room to about the size of the output.
+  buffer_.resize(std::max({used_ + n, 2 * buffer_.size(), size_t{4096}}));
+}
+
 void CustomExporter::InsertAtStart(std::string_view text) {
-  if (!text.empty()) buffer_.insert(0, text);
+  if (text.empty()) return;
+  buffer_.insert(0, text);
+  used_ += text.size();
 }
 
 ExportResult CustomExporter::ExportWholeText(TextBuffer* lines) {
@@ -160,7 +250,8 @@ ExportResult CustomExporter::ExportLineRange(const std::vector<std::string>* lin
 
 void CustomExporter::ResetFormattingCache() {
   formattings_.clear();
-  for (FormattingChange& c : changes_) c.from = -1;
+  for (FormattingChange& c : changes_) c.key.rest = kNoChange;
+  changeTexts_.clear();
   formatting_ = FormattingIndex();
 }
 
@@ -174,44 +265,50 @@ int CustomExporter::FormattingIndex() {
 }
 
 inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute) {
-  const bool none = attribute == nullptr;
-  const ChangeKey key{none ? clNone : attribute->Background(), none ? clNone : attribute->Foreground(),
-                      none ? FontStyles{} : attribute->Style(), isSpace, none};
-  const std::uint32_t hash = (key.background * 31u) ^ (key.foreground * 0x9E3779B1u) ^
-                             (static_cast<std::uint32_t>(key.style.Bits()) << 3) ^
-                             (static_cast<std::uint32_t>(formatting_) * 97u) ^ (isSpace ? 1u : 0u) ^ (none ? 2u : 0u);
-  FormattingChange& c = changes_[(hash ^ (hash >> 15)) % changes_.size()];
-  if (c.from == formatting_ && c.key == key) [[likely]] {
+  ChangeKey key;
+  if (attribute != nullptr) {
+    key.colors = attribute->Background() | static_cast<std::uint64_t>(attribute->Foreground()) << 32;
+    key.rest = attribute->Style().Bits();
+  } else {
+    key.colors = clNone | static_cast<std::uint64_t>(clNone) << 32;
+    key.rest = 1u << 9;
+  }
+  key.rest |= (isSpace ? 1u << 8 : 0u) | static_cast<std::uint32_t>(formatting_) << 10;
+  const std::uint64_t hash = key.colors * 0x9E3779B97F4A7C15ull ^ key.rest * 0xC2B2AE3D27D4EB4Full;
+  static_assert(std::tuple_size_v<decltype(changes_)> == 512);
+  FormattingChange& c = changes_[hash >> 55];
+  if (c.key == key) [[likely]] {
+    if (c.textSize != 0) Write(std::string_view(changeTexts_.data() + c.textStart, c.textSize));
     if (c.to != formatting_) {
-      buffer_.append(c.text);
       const Formatting& f = formattings_[static_cast<size_t>(c.to)];
       firstAttribute_ = f.first;
       lastBackground_ = f.background;
       lastForeground_ = f.foreground;
       lastStyle_ = f.style;
       formatting_ = c.to;
-    } else if (!c.text.empty()) {
-      buffer_.append(c.text);
     }
     return;
   }
-  LearnFormattingChange(c, key, attribute);
+  LearnFormattingChange(c, key, isSpace, attribute);
 }
 
-void CustomExporter::LearnFormattingChange(FormattingChange& c, const ChangeKey& key,
+void CustomExporter::LearnFormattingChange(FormattingChange& c, const ChangeKey& key, bool isSpace,
                                            const HighlighterAttributes* attribute) {
-  const size_t before = buffer_.size();
-  ApplyTokenAttribute(key.isSpace, attribute);
-  // A pathological number of distinct formattings (a highlighter with thousands of attributes)
-  // only costs the cache its hits: it starts over.
-  if (formattings_.size() >= 4096) {
+  const size_t before = used_;
+  ApplyTokenAttribute(isSpace, attribute);
+  // A pathological number of distinct formattings (a highlighter with thousands of attributes),
+  // or of changes learnt again and again as they push each other out of their slots, only costs
+  // the cache its hits: it starts over.
+  const size_t size = used_ - before;
+  if (formattings_.size() >= kMaxFormattings || changeTexts_.size() + size > kMaxChangeTexts) {
     ResetFormattingCache();
     return;
   }
   c.key = key;
-  c.from = formatting_;
   c.to = FormattingIndex();
-  c.text.assign(buffer_, before, std::string::npos);
+  c.textStart = static_cast<std::uint32_t>(changeTexts_.size());
+  c.textSize = static_cast<std::uint32_t>(size);
+  changeTexts_.append(buffer_.data() + before, size);
   formatting_ = c.to;
 }
 
@@ -247,7 +344,12 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   // costs few page faults, large enough that writing a piece is one cheap call.
   constexpr size_t kPiece = size_t{256} << 10;
   const bool streaming = sink_ && !HeaderNeedsBody();
-  buffer_.clear();
+  used_ = 0;  // what the string holds beyond is room
+  // Whatever ends the export, the buffer is the output again afterwards.
+  struct Closer {
+    CustomExporter& exporter;
+    ~Closer() { exporter.CloseBuffer(); }
+  } closer{*this};
   if (streaming) {
     buffer_.reserve(2 * kPiece);
     AppendToBuffer(HeaderText());
@@ -260,9 +362,9 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   firstAttribute_ = true;
   handedOver_ = 0;
   auto handOver = [&] {
-    sink_(buffer_);
-    handedOver_ += buffer_.size();
-    buffer_.clear();
+    sink_(std::string_view(buffer_.data(), used_));
+    handedOver_ += used_;
+    used_ = 0;
   };
   const bool cached = FormattingHooksArePure();
   if (cached) ResetFormattingCache();
@@ -272,6 +374,13 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   auto exportLine = [&](int line) {
     const bool clipStart = line == start.Line && start.Column > 1;
     const bool clipStop = line == stop.Line;
+    if (cached && !clipStart && !clipStop) {
+      ForEachTokenOfStartedLine<TokenFields::NoKind>(hl,
+                                                     [&](const TokenInfo& t) { WriteCachedToken(t.text, t.attribute); });
+      WriteLineBreak();
+      if (streaming && used_ >= kPiece) handOver();
+      return;
+    }
     int col = 1;
     ForEachTokenOfStartedLine<TokenFields::NoKind>(hl, [&](const TokenInfo& t) {
       std::string_view token = t.text;
@@ -285,20 +394,14 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
         }
         if (token.empty()) return;
       }
+      if (cached) {
+        WriteCachedToken(token, t.attribute);
+        return;
+      }
       // Most tokens need no replacement: they go to the buffer without an escaped copy.
       std::uint8_t seen = 0;
       for (char c : token) seen |= byteClass_[static_cast<unsigned char>(c)];
       bool isSpace = (seen & kNotBlank) == 0;
-      if (cached) {
-        // The exporter writes through the base's AppendToBuffer only: straight into the buffer.
-        ApplyTokenAttributeCached(isSpace, t.attribute);
-        if ((seen & kReplaced) == 0) {
-          buffer_.append(token);
-        } else {
-          AppendEscaped(token, buffer_);
-        }
-        return;
-      }
       ApplyTokenAttribute(isSpace, t.attribute);
       if ((seen & kReplaced) == 0) {
         AppendToBuffer(token);
@@ -308,7 +411,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       }
     });
     WriteLineBreak();
-    if (streaming && buffer_.size() >= kPiece) handOver();
+    if (streaming && used_ >= kPiece) handOver();
   };
   bool stopped = false;
   // What to do with line `line` (1-based) of the range.
@@ -336,8 +439,12 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     }
   }
   if (!stopped && !firstAttribute_) CloseLastAttribute();
-  if (!streaming) InsertAtStart(HeaderText());
+  // The header may tell the size of the body, so it is made before the footer is written; it is
+  // put in front once the buffer is cut to the output.
+  const std::string header = streaming ? std::string() : HeaderText();
   if (!stopped) AppendToBuffer(FooterText());
+  CloseBuffer();
+  InsertAtStart(header);
   if (streaming) handOver();
   return ExportResult::Exported;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -93,12 +94,15 @@ class CustomExporter {
   // Bytes the current export has written so far, those handed to the sink included. A streamed
   // export counts its header, which comes first; otherwise the header is put in front at the end
   // and not counted here.
-  [[nodiscard]] size_t OutputSize() const { return handedOver_ + buffer_.size(); }
+  [[nodiscard]] size_t OutputSize() const { return handedOver_ + used_; }
 
   // The output of the last export (or empty after Clear).
   [[nodiscard]] const std::string& Buffer() const { return buffer_; }
   // Hands the output over without a copy and leaves the buffer empty.
-  [[nodiscard]] std::string TakeBuffer() { return std::exchange(buffer_, std::string()); }
+  [[nodiscard]] std::string TakeBuffer() {
+    used_ = 0;
+    return std::exchange(buffer_, std::string());
+  }
 
   // --- settings
   [[nodiscard]] ::ostrel::Color Color() const { return color_; }
@@ -156,7 +160,7 @@ class CustomExporter {
   virtual void OpenAttribute(bool backgroundChanged, bool foregroundChanged, FontStyles stylesAdded) = 0;
   virtual void CloseLastAttribute() = 0;
   virtual void OpenFirstAttribute(bool backgroundDiffers, bool foregroundDiffers, FontStyles style) = 0;
-  virtual void AppendToBuffer(std::string_view text) { buffer_.append(text); }
+  virtual void AppendToBuffer(std::string_view text) { Write(text); }
   virtual void WriteLineBreak() = 0;
   [[nodiscard]] virtual std::string FooterText() { return {}; }
   [[nodiscard]] virtual std::string HeaderText() { return {}; }
@@ -172,7 +176,7 @@ class CustomExporter {
   [[nodiscard]] virtual bool FormattingHooksArePure() const { return false; }
 
   // The body written so far (the header is put in front of it at the end of an export).
-  [[nodiscard]] size_t BodySize() const { return buffer_.size(); }
+  [[nodiscard]] size_t BodySize() const { return used_; }
   // The header needs BodySize, so it can only be written once the body is complete.
   [[nodiscard]] virtual bool HeaderNeedsBody() const { return false; }
 
@@ -182,37 +186,64 @@ class CustomExporter {
 
   // What the hooks wrote for one change of formatting, and where it led. A change is known by
   // the attribute's colours and styles, not by the attribute: some highlighters hand out one
-  // attribute object whose values they set per token.
-  // The values of a token's attribute that decide a change of formatting.
+  // attribute object whose values they set per token. The key is packed into two words so that a
+  // lookup costs a multiplication and two comparisons.
   struct ChangeKey {
-    ::ostrel::Color background = clNone;
-    ::ostrel::Color foreground = clNone;
-    FontStyles style;
-    bool isSpace = false;
-    bool noAttribute = false;
+    std::uint64_t colors = 0;  // background, and foreground in the high half
+    // The style's bits, isSpace (bit 8), no attribute (bit 9), and from bit 10 on the index of
+    // the formatting the change starts from (below kMaxFormattings).
+    std::uint32_t rest = kNoChange;
     friend bool operator==(const ChangeKey&, const ChangeKey&) = default;
   };
+  static constexpr std::uint32_t kNoChange = 0xFFFFFFFFu;  // an empty slot: no key has it
+  static constexpr size_t kMaxFormattings = 4096;
+  static constexpr size_t kMaxChangeTexts = size_t{1} << 20;
   struct FormattingChange {
     ChangeKey key;
-    int from = -1;  // index into formattings_; -1: an empty slot
-    int to = -1;
-    std::string text;
+    int to = -1;                  // index into formattings_
+    std::uint32_t textStart = 0;  // what the hooks wrote, in changeTexts_
+    std::uint32_t textSize = 0;
   };
   void ResetFormattingCache();
   // ApplyTokenAttribute through the cache of FormattingHooksArePure exporters.
   void ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute);
-  // A change not in the cache (`key` holds its attribute's values): calls the hooks and keeps
-  // what they wrote in slot `c`.
-  void LearnFormattingChange(FormattingChange& c, const ChangeKey& key, const HighlighterAttributes* attribute);
+  // A token of such an exporter: its change of formatting, then its text.
+  void WriteCachedToken(std::string_view token, const HighlighterAttributes* attribute);
+  // A change not in the cache: calls the hooks and keeps what they wrote in slot `c`.
+  void LearnFormattingChange(FormattingChange& c, const ChangeKey& key, bool isSpace,
+                             const HighlighterAttributes* attribute);
   // `token` with its replacements, appended to `out`.
   void AppendEscaped(std::string_view token, std::string& out) const;
+  // The same into the buffer.
+  void WriteEscaped(std::string_view token);
+  // Of a token of `n` bytes at `s`, writes to `o` and moves it on as many bytes as it can take
+  // sixteen at a time; returns how many it took.
+  size_t WriteLongEscaped(const unsigned char* s, size_t n, char*& o) const;
+
+  // While an export runs, the buffer's string is longer than the output: the bytes behind the
+  // first `used_` are room to write into without the string's own checks on every token.
+  // Room(n) makes at least n bytes of room and returns where the output goes on.
+  char* Room(size_t n) {
+    if (buffer_.size() - used_ < n) [[unlikely]] Grow(n);
+    return buffer_.data() + used_;
+  }
+  void Grow(size_t n);
+  void Write(std::string_view text) {
+    char* to = Room(text.size());
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    used_ += text.size();
+  }
+  // Cuts the string to the output: outside an export the buffer is exactly the output.
+  void CloseBuffer() { buffer_.resize(used_); }
   int FormattingIndex();  // of the current formatting, added when new
 
   std::vector<Formatting> formattings_;
   std::array<FormattingChange, 512> changes_;
+  std::string changeTexts_;
   int formatting_ = 0;
 
   std::string buffer_;
+  size_t used_ = 0;  // the bytes of buffer_ that are output
   OutputSink sink_;
   LinePlan plan_;
   size_t handedOver_ = 0;  // bytes of the current export given to the sink
@@ -228,6 +259,11 @@ class CustomExporter {
   FontStyles lastStyle_;
   std::array<std::string, 256> replacements_;
   std::array<bool, 256> replaced_{};
+  size_t longestReplacement_ = 1;  // at least 1: a byte not replaced stays one byte
+  // The replaced bytes when there are at most four of them (unused places repeat the first),
+  // searched for sixteen bytes at a time; `fewReplaced_` false: more, or none.
+  std::array<unsigned char, 4> replacedBytes_{};
+  bool fewReplaced_ = false;
   // Per byte: kNotBlank and kReplaced, so one pass over a token answers both questions.
   static constexpr std::uint8_t kNotBlank = 1, kReplaced = 2;
   std::array<std::uint8_t, 256> byteClass_{};
