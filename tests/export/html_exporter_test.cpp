@@ -456,6 +456,46 @@ TEST(HtmlExporter, ReplayedFormattingWritesWhatTheHooksWrite) {
   }
 }
 
+// Long tokens are copied many bytes at a time up to the next byte to replace: the output must be
+// what replacing byte by byte gives, wherever the replaced bytes stand, for the usual three
+// replacements and for sets the fast search does not cover (more than four bytes, an empty or a
+// long replacement).
+TEST(HtmlExporter, LongTokensAreEscapedAsByteByByte) {
+  std::mt19937 rng(5);
+  const char alphabet[] = {'a', 'b', ' ', '<', '>', '&', '"', '~', '\t', '\x7f'};
+  for (int set = 0; set < 3; ++set) {
+    for (int round = 0; round < 100; ++round) {
+      std::vector<std::string> lines(1 + rng() % 3);
+      for (auto& line : lines) {
+        std::string body(rng() % 70, ' ');
+        for (char& c : body) c = alphabet[rng() % std::size(alphabet)];
+        line = "x {" + body + "} y";  // one comment token holds the body
+      }
+      std::string outputs[2];
+      HtmlExporter replaying;
+      HookEveryTokenExporter calling;
+      HtmlExporter* exporters[] = {&replaying, &calling};
+      for (int i = 0; i < 2; ++i) {
+        ApplyWindowExportSettings(*exporters[i]);
+        if (set >= 1) {
+          exporters[i]->SetReplacement('~', "&#126;");
+          exporters[i]->SetReplacement('"', "&quot;");
+        }
+        if (set == 2) {
+          exporters[i]->SetReplacement('\t', "        ");
+          exporters[i]->SetReplacement('\x7f', "");
+        }
+        WordHighlighter hl;
+        exporters[i]->SetHighlighter(&hl);
+        TextLines text(lines);
+        ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
+        outputs[i] = exporters[i]->Buffer();
+      }
+      ASSERT_EQ(outputs[0], outputs[1]) << "set " << set << " round " << round;
+    }
+  }
+}
+
 TEST(HtmlExporter, WindowSettings) {
   HtmlExporter e;
   ApplyWindowExportSettings(e);
