@@ -297,7 +297,7 @@ void CustomHighlighter::ScanInvalidLines() {
   }
 }
 
-bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk) {
+bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates) {
   HighlighterRangeList* list = currentRanges_;
   const int n = currentText_ != nullptr ? currentText_->LineCount() : 0;
   if (list == nullptr || n == 0 || list->RescanFirst != 0 || list->RescanLast < n - 1) return false;
@@ -308,11 +308,13 @@ bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line
     for (;;) {
       if (!walk(line)) break;
       SkipToLineEnd();  // what the walk left of the line, if anything
-      StoreLineState(line);
+      // The scan goes on from the state the line ended in, stored or not.
+      if (keepStates) StoreLineState(line);
       if (++line == n) break;
       NextLine();
     }
   }
+  if (!keepStates) return true;
   if (line == n) {
     list->RescanFirst = list->RescanLast = list->RescanOrigin = -1;
   } else {

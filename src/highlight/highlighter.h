@@ -147,7 +147,9 @@ public:
   // the text anyway (an export) so scans it once instead of twice. `walk` returns false to end
   // the scan before its line: that line and the ones after it stay pending. False, doing nothing,
   // when the text is not wholly pending.
-  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk);
+  // Without `keepStates` no line state is stored and the whole text stays pending: for a text
+  // attached for this one pass only, whose states would be dropped with the attachment.
+  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates = true);
 
   // --- the token contract, for line i of CurrentText
   virtual void StartAtLine(int line);
