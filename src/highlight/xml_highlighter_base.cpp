@@ -9,14 +9,13 @@ namespace {
 constexpr char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Stores `value` at `pos` of `list` as the scan records it: a differing entry is replaced and
-// reported; past the end the list grows with some headroom. Growing also counts as a change, as
-// the filler entries could otherwise match what is recorded later and hide a longer list.
+// reported; past the end the list grows, which also counts as a change.
 template <typename T>
 void Record(std::vector<T>& list, int pos, const T& value, bool& changed) {
   const auto p = static_cast<size_t>(pos);
   if (p >= list.size()) {
-    list.resize(p + 10);
-    list[p] = value;
+    list.resize(p);
+    list.push_back(value);
     changed = true;
   } else if (!(list[p] == value)) {
     list[p] = value;
@@ -255,8 +254,8 @@ CustomCodeFoldBlock* CustomXmlHighlighter::OpenXmlBlock(FoldBlockType kind) {
 }
 
 void CustomXmlHighlighter::SetLowerName(std::string_view name) {
-  lowerName_.resize(name.size());
-  std::transform(name.begin(), name.end(), lowerName_.begin(), ToLowerAscii);
+  lowerName_.assign(name);
+  for (char& c : lowerName_) c = ToLowerAscii(c);
 }
 
 CustomCodeFoldBlock* CustomXmlHighlighter::OpenXmlElementBlock(FoldBlockType kind, std::string_view name) {
