@@ -78,9 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       auto other = language->create();
       const bool exported =
           ostrel::cli::StreamHtml(other.get(), view, false, [&](std::string_view piece) { one += piece; });
+      // A meeting point, and a line above it from which the second thread takes over again (-1: none).
+      const int split = (a * 256 + b) % view.LineCount();
+      const int takeOver = (a ^ b) % (split + 1) - 1;
       const bool exportedInTwo = ostrel::cli::StreamHtmlInTwo(
           [language] { return language->create(); }, view, false, [&](std::string_view piece) { two += piece; },
-          (a * 256 + b) % view.LineCount());
+          split, takeOver);
       if (exported != exportedInTwo || one != two) differs("the export on two threads");
     }
   }

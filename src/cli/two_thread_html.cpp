@@ -4,11 +4,13 @@
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,15 +51,49 @@ unsigned UsableCores() {
 // Below this size a second thread costs more than it saves.
 constexpr size_t kMinBytes = size_t{1} << 20;
 // The first thread reports its progress, and learns where the second one takes over, every this
-// many lines; the second one takes over no nearer than this many lines ahead of the report.
+// many lines; the second one takes over no nearer than two reports ahead of the last one.
 constexpr int kReportEvery = 256;
 // The first thread also writes all of the output, the second thread's included, so the second
-// one takes over when what is left behind it is up to this many times what the first one still
-// has to do before it (measured best on this project's corpora).
+// one takes over the end of what the first one has left when what is left behind the line is up
+// to this many times what the first one still has to do before it (measured best on this
+// project's corpora). Where it starts on the end of the text it takes a little less: it can take
+// over from the first thread later, but not the other way round.
 constexpr double kSecondShare = 1.25;
-// How many lines past the meeting point the formatting may take to agree; should it not by then
-// (it practically always agrees within a line or two), the first thread writes the rest alone.
+constexpr double kFirstSecondShare = 1.0;
+// How many lines past the start of a part the formatting may take to agree; should it not by
+// then (it practically always agrees within a line or two), the writer coming from above goes on
+// alone to the end of the text.
 constexpr size_t kRecordedLines = 4096;
+// Parts of a text differ in how much work a byte is, so the second thread, done with the end of
+// the text before the first one reached it, takes over the end of what the first one still has
+// left, as long as that is at least this much and it has not done so this many times.
+constexpr size_t kMinTakeOverBytes = size_t{256} << 10;
+constexpr int kMaxTakeOvers = 8;
+// The second thread's output is kept in blocks of this size.
+constexpr size_t kBlock = size_t{8} << 20;
+
+// A part of the output the second thread writes into memory: from line `split` on, until its
+// formatting agrees with that of the part it wrote before (which starts further down), or to the
+// end of the text.
+struct Part {
+  explicit Part(int from) : split(from) {}
+  int split;
+  struct Record {
+    CustomExporter::Formatting formatting;  // open after line split + i
+    size_t outputSize;                      // this part's bytes up to the end of that line
+  };
+  std::vector<Record> records;
+  // Blocks filled one after the other, `written` bytes in all; a block's bytes do not move once
+  // written.
+  std::vector<LargeBytes> blocks;
+  size_t written = 0;
+  bool done = false;      // no more bytes will come
+  bool complete = false;  // the part's export ended normally
+  // The part this one hands over to and the byte of its output from which that one goes on;
+  // null: this part runs to the end of the text.
+  Part* next = nullptr;
+  size_t nextFrom = 0;
+};
 
 // What the two threads share, guarded by `mutex`.
 struct Meeting {
@@ -65,25 +101,64 @@ struct Meeting {
   std::condition_variable changed;
   int firstAt = 0;          // the first thread's last report: a line it has started
   size_t firstBytes = 0;    // the bytes of the lines before it
-  int split = INT_MAX;      // where the second thread writes from; INT_MAX: not chosen yet
+  bool firstMeeting = false;  // the first thread passed the start of the part it meets
   bool abandoned = false;   // the first thread writes the rest alone: the second may stop
-  struct Record {
-    CustomExporter::Formatting formatting;  // open after line split + i
-    size_t outputSize;      // the second thread's bytes up to the end of that line
-  };
-  std::vector<Record> records;
-  // The second thread's output: blocks filled one after the other, `written` bytes in all. Only
-  // the second thread writes into them; a block's bytes do not move once written.
-  std::vector<LargeBytes> blocks;
-  size_t written = 0;
-  bool secondDone = false;
+  // In the order the second thread writes them: each starts above the one before.
+  std::vector<std::unique_ptr<Part>> parts;
   std::exception_ptr secondError;
 };
+
+// Writes what an exporter hands over into the blocks of `part`.
+class PartWriter {
+ public:
+  PartWriter(Meeting& m, Part& part) : m_(m), part_(part) {}
+  void operator()(std::string_view piece) {
+    while (!piece.empty()) {
+      if (used_ == kBlock) {
+        LargeBytes fresh(kBlock);
+        block_ = fresh.data();
+        used_ = 0;
+        std::lock_guard lock(m_.mutex);
+        part_.blocks.push_back(std::move(fresh));
+      }
+      const size_t n = std::min(piece.size(), kBlock - used_);
+      std::memcpy(block_ + used_, piece.data(), n);
+      used_ += n;
+      piece.remove_prefix(n);
+      std::lock_guard lock(m_.mutex);
+      part_.written += n;
+      m_.changed.notify_all();
+    }
+  }
+
+ private:
+  Meeting& m_;
+  Part& part_;
+  char* block_ = nullptr;
+  size_t used_ = kBlock;
+};
+
+// Whether a writer coming from above, about to write `line` with the formatting `current` open,
+// meets `part` (which starts above `line`) there: Yes when the part had the same formatting open
+// after the line before, with `from` set to the part's byte that follows; Never when the part will
+// not tell (it ended before, or agreeing takes too long), and the writer goes on alone.
+enum class Meet : std::uint8_t { Yes, No, Never };
+Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, size_t& from) {
+  const size_t index = static_cast<size_t>(line - 1 - part.split);
+  std::unique_lock lock(m.mutex);
+  m.changed.wait(lock, [&] { return part.records.size() > index || part.done; });
+  if (index >= part.records.size()) return Meet::Never;  // the part ended without that line
+  if (part.records[index].formatting == current) {
+    from = part.records[index].outputSize;
+    return Meet::Yes;
+  }
+  return index + 1 >= kRecordedLines ? Meet::Never : Meet::No;
+}
 
 }  // namespace
 
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
-                     const std::function<void(std::string_view)>& write, int splitLine) {
+                     const std::function<void(std::string_view)>& write, int splitLine, int takeOverLine) {
   const int n = text.LineCount();
   const size_t total = text.LineOffset(n);
   std::unique_ptr<CustomHighlighter> first = create();
@@ -99,80 +174,161 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
   // Each thread's exporter and counters in memory of their own: variables that both threads
   // write on every line must not share a cache line.
   auto exporterA = std::make_unique<HtmlExporter>();
-  auto exporterB = std::make_unique<HtmlExporter>();
   HtmlExporter& a = *exporterA;
-  HtmlExporter& b = *exporterB;
   SetUpHtmlExporter(a, first.get(), document);
-  SetUpHtmlExporter(b, second.get(), document);
   if (a.HeaderNeedsBody()) return StreamHtml(first.get(), firstText, document, write);
 
   Meeting m;
   const bool fixed = splitLine >= 0;
-  if (fixed) m.split = splitLine;
+  if (fixed) {
+    m.parts.push_back(std::make_unique<Part>(splitLine));
+    if (takeOverLine >= 0 && takeOverLine < splitLine) m.parts.push_back(std::make_unique<Part>(takeOverLine));
+  }
 
-  // --- the second thread: scans up to the meeting point, then writes to memory
-  constexpr size_t kBlock = size_t{8} << 20;
-  struct alignas(64) SecondSide {
-    int split;
-    char* block = nullptr;  // the current block
-    size_t blockUsed = kBlock;
-  };
-  auto secondSide = std::make_unique<SecondSide>(SecondSide{m.split});
-  SecondSide& sb = *secondSide;
-  b.SetOutputSink([&](std::string_view piece) {
-    while (!piece.empty()) {
-      if (sb.blockUsed == kBlock) {
-        LargeBytes fresh(kBlock);
-        sb.block = fresh.data();
-        sb.blockUsed = 0;
-        std::lock_guard lock(m.mutex);
-        m.blocks.push_back(std::move(fresh));
-      }
-      const size_t n = std::min(piece.size(), kBlock - sb.blockUsed);
-      std::memcpy(sb.block + sb.blockUsed, piece.data(), n);
-      sb.blockUsed += n;
-      piece.remove_prefix(n);
-      std::lock_guard lock(m.mutex);
-      m.written += n;
-      m.changed.notify_all();
-    }
-  });
-  b.SetLinePlan([&](int line) {
-    using enum CustomExporter::LineAction;
-    if (line < sb.split) {
-      if (fixed || line % kReportEvery != 0) return Skip;
-      std::lock_guard lock(m.mutex);
-      if (m.abandoned) return Stop;
-      // Take over here when what is left behind this line is no more than what the first
-      // thread still has to write before it.
-      const size_t here = text.LineOffset(line);
-      if (line >= m.firstAt + kReportEvery &&
-          static_cast<double>(total - here) <= kSecondShare * static_cast<double>(here - m.firstBytes)) {
-        m.split = sb.split = line;
-        return Export;
-      }
-      return Skip;
-    }
-    if (line == sb.split) return Export;
-    const size_t index = static_cast<size_t>(line - 1 - sb.split);
-    if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
-    std::lock_guard lock(m.mutex);
-    if (m.abandoned) return Stop;
-    if (index < kRecordedLines) {
-      m.records.push_back({b.CurrentFormatting(), b.OutputSize()});
-      m.changed.notify_all();
-    }
-    return Export;
-  });
+  // --- the second thread: scans down to where it takes over, writes the end of the text to
+  // memory, then takes over the end of what the first thread has left, as long as that pays
   std::thread worker([&] {
     try {
+      // The scan keeps the states of every checkpointEvery-th line with the text, where the parts
+      // taken over later start. Tests take over at any line.
+      const int checkpointEvery = fixed ? 1 : kReportEvery;
+      second->AttachToText(secondText);
+      struct Detach {
+        CustomHighlighter& hl;
+        TextBuffer& text;
+        ~Detach() { hl.DetachFromText(text); }
+      } detach{*second, secondText};
+
+      // The end of the text, from the line where the work left on both sides balances.
+      struct alignas(64) Side {
+        int split = INT_MAX;
+      };
+      auto side = std::make_unique<Side>();
+      if (fixed) side->split = splitLine;
+      Part* part = fixed ? m.parts[0].get() : nullptr;
+      auto exporterB = std::make_unique<HtmlExporter>();
+      HtmlExporter& b = *exporterB;
+      SetUpHtmlExporter(b, second.get(), document);
+      b.SetCheckpointEvery(checkpointEvery);
+      std::unique_ptr<PartWriter> writer = fixed ? std::make_unique<PartWriter>(m, *part) : nullptr;
+      // Nothing comes before the meeting point but the header, which stays with the part.
+      b.SetOutputSink([&](std::string_view piece) {
+        if (writer) (*writer)(piece);
+      });
+      b.SetLinePlan([&](int line) {
+        using enum CustomExporter::LineAction;
+        if (line < side->split) {
+          if (fixed || line % kReportEvery != 0) return Skip;
+          std::lock_guard lock(m.mutex);
+          if (m.abandoned) return Stop;
+          // Take over here when what is left behind this line is no more than what the first
+          // thread still has to write before it.
+          const size_t here = text.LineOffset(line);
+          if (line >= m.firstAt + 2 * kReportEvery &&
+              static_cast<double>(total - here) <= kFirstSecondShare * static_cast<double>(here - m.firstBytes)) {
+            side->split = line;
+            m.parts.push_back(std::make_unique<Part>(line));
+            part = m.parts.back().get();
+            writer = std::make_unique<PartWriter>(m, *part);
+            return Export;
+          }
+          return Skip;
+        }
+        if (line == side->split) return Export;
+        const size_t index = static_cast<size_t>(line - 1 - side->split);
+        if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
+        std::lock_guard lock(m.mutex);
+        if (m.abandoned) return Stop;
+        if (index < kRecordedLines) {
+          part->records.push_back({b.CurrentFormatting(), b.OutputSize()});
+          m.changed.notify_all();
+        }
+        return Export;
+      });
       b.ExportWholeText(&secondText);
+      auto finish = [&](Part& p) {
+        std::lock_guard lock(m.mutex);
+        p.done = p.complete = true;
+        m.changed.notify_all();
+      };
+      // Without a part the first thread finished before a meeting point was found.
+      if (part != nullptr) finish(*part);
+
+      // The end of what the first thread has left, again and again.
+      for (int k = 1; part != nullptr && k <= kMaxTakeOvers; ++k) {
+        Part* older = part;
+        {
+          std::lock_guard lock(m.mutex);
+          if (m.abandoned) break;
+          if (fixed) {
+            if (static_cast<size_t>(k) >= m.parts.size()) break;
+            part = m.parts[static_cast<size_t>(k)].get();
+          } else {
+            if (m.firstMeeting) break;
+            const size_t end = text.LineOffset(older->split);
+            if (end < m.firstBytes + kMinTakeOverBytes) break;
+            // What is left behind the line against what the first thread has before it.
+            const auto target = static_cast<size_t>(
+                (static_cast<double>(end) + kSecondShare * static_cast<double>(m.firstBytes)) / (1 + kSecondShare));
+            int lo = m.firstAt + 2 * kReportEvery, hi = older->split - 1;
+            if (lo >= hi) break;
+            while (lo < hi) {  // the first line at or past the target
+              const int mid = lo + (hi - lo) / 2;
+              if (text.LineOffset(mid) < target) {
+                lo = mid + 1;
+              } else {
+                hi = mid;
+              }
+            }
+            lo -= lo % checkpointEvery;  // where a scan can start; the first thread reports there too
+            if (lo < m.firstAt + 2 * kReportEvery) break;
+            m.parts.push_back(std::make_unique<Part>(lo));
+            part = m.parts.back().get();
+          }
+        }
+        auto exporterK = std::make_unique<HtmlExporter>();
+        HtmlExporter& e = *exporterK;
+        SetUpHtmlExporter(e, second.get(), document);
+        e.SetCheckpointEvery(checkpointEvery);
+        PartWriter partWriter(m, *part);
+        e.SetOutputSink([&](std::string_view piece) { partWriter(piece); });
+        bool alone = false;
+        e.SetLinePlan([&](int line) {
+          using enum CustomExporter::LineAction;
+          if (line == part->split || alone) return Export;
+          const size_t index = static_cast<size_t>(line - 1 - part->split);
+          if (line <= older->split) {
+            if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
+            std::lock_guard lock(m.mutex);
+            if (m.abandoned) return Stop;
+            if (index < kRecordedLines) {
+              part->records.push_back({e.CurrentFormatting(), e.OutputSize()});
+              m.changed.notify_all();
+            }
+            return Export;
+          }
+          size_t from = 0;
+          switch (MeetPart(m, *older, line, e.CurrentFormatting(), from)) {
+            case Meet::Yes: {
+              std::lock_guard lock(m.mutex);
+              part->next = older;
+              part->nextFrom = from;
+              return Stop;
+            }
+            case Meet::Never: alone = true; return Export;
+            case Meet::No: return Export;
+          }
+          return Export;
+        });
+        e.ExportLineRange(&secondText, {1, part->split + 1}, {INT_MAX, INT_MAX});
+        finish(*part);
+      }
     } catch (...) {
       std::lock_guard lock(m.mutex);
       m.secondError = std::current_exception();
     }
     std::lock_guard lock(m.mutex);
-    m.secondDone = true;
+    for (auto& p : m.parts) p->done = true;
     m.changed.notify_all();
   });
   auto abandon = [&m] {
@@ -188,15 +344,23 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     }
   } joiner{worker, abandon};
 
-  // --- the first thread: writes from the start until it meets the second one's output
+  // --- the first thread: writes from the start until it meets the part the second thread wrote
+  // nearest the top
   struct alignas(64) FirstSide {
-    int split;
+    int split = INT_MAX;
+    Part* part = nullptr;
     bool alone = false;
     bool met = false;
-    size_t cut = 0;  // where the second thread's output takes over
+    size_t cut = 0;  // where that part's output takes over
   };
-  auto firstSide = std::make_unique<FirstSide>(FirstSide{m.split});
+  auto firstSide = std::make_unique<FirstSide>();
   FirstSide& sa = *firstSide;
+  auto learnSplit = [&] {
+    if (m.parts.empty()) return;
+    sa.part = m.parts.back().get();
+    sa.split = sa.part->split;
+  };
+  if (fixed) learnSplit();
   a.SetOutputSink(write);
   a.SetLinePlan([&](int line) {
     using enum CustomExporter::LineAction;
@@ -205,43 +369,50 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         std::lock_guard lock(m.mutex);
         m.firstAt = line;
         m.firstBytes = text.LineOffset(line);
-        sa.split = m.split;
+        learnSplit();
       }
       if (line < sa.split) return Export;
     }
-    if (line == sa.split || sa.alone) return Export;
-    const size_t index = static_cast<size_t>(line - 1 - sa.split);
-    std::unique_lock lock(m.mutex);
-    m.changed.wait(lock, [&] { return m.records.size() > index || m.secondDone; });
-    if (index >= m.records.size()) {
-      sa.alone = m.abandoned = true;  // the second thread ended without it; go on alone
+    if (line == sa.split) {
+      std::lock_guard lock(m.mutex);
+      m.firstMeeting = true;
       return Export;
     }
-    if (m.records[index].formatting == a.CurrentFormatting()) {
-      sa.met = true;
-      sa.cut = m.records[index].outputSize;
-      return Stop;
+    if (sa.alone) return Export;
+    switch (MeetPart(m, *sa.part, line, a.CurrentFormatting(), sa.cut)) {
+      case Meet::Yes: sa.met = true; return Stop;
+      case Meet::Never: sa.alone = true; abandon(); return Export;
+      case Meet::No: return Export;
     }
-    if (index + 1 >= kRecordedLines) sa.alone = m.abandoned = true;
     return Export;
   });
   if (a.ExportWholeText(&firstText) == ExportResult::Aborted) return false;
   if (!a.Buffer().empty()) write(a.Buffer());
   if (!sa.met) return true;
 
-  // The rest is the second thread's output from the cut on.
-  for (size_t at = sa.cut;;) {
-    std::unique_lock lock(m.mutex);
-    m.changed.wait(lock, [&] { return m.written > at || m.secondDone; });
-    if (m.written <= at) {
-      if (m.secondError) std::rethrow_exception(m.secondError);
-      break;
+  // The rest is the second thread's output: the part met from the cut on, then the part it
+  // hands over to from its byte, and so on.
+  size_t at = sa.cut;
+  for (Part* part = sa.part;;) {
+    Part& p = *part;
+    for (;;) {
+      std::unique_lock lock(m.mutex);
+      m.changed.wait(lock, [&] { return p.written > at || p.done; });
+      if (p.written <= at) break;
+      const char* from = p.blocks[at / kBlock].data() + at % kBlock;
+      const size_t count = std::min(p.written - at, kBlock - at % kBlock);
+      lock.unlock();
+      write(std::string_view(from, count));
+      at += count;
     }
-    const char* from = m.blocks[at / kBlock].data() + at % kBlock;
-    const size_t n = std::min(m.written - at, kBlock - at % kBlock);
-    lock.unlock();
-    write(std::string_view(from, n));
-    at += n;
+    std::unique_lock lock(m.mutex);
+    if (!p.complete) {
+      if (m.secondError) std::rethrow_exception(m.secondError);
+      throw std::runtime_error("the second export thread stopped early");
+    }
+    if (p.next == nullptr) break;
+    at = p.nextFrom;
+    part = p.next;
   }
   return true;
 }

@@ -3,7 +3,9 @@
 // sides is about equal, and keeps its output in memory; the first thread writes the beginning
 // straight to the output. Where they meet, the first thread goes on writing lines until its open
 // formatting is the one the second thread had at the end of the same line: from there on the
-// second thread's bytes are exactly those a single export would write, and they follow.
+// second thread's bytes are exactly those a single export would write, and they follow. Parts of
+// a text differ in how much work a byte is: a second thread that is done first takes over the end
+// of what the first one has left in the same way, from the line states its scan kept.
 #pragma once
 
 #include <functional>
@@ -20,9 +22,12 @@ using HighlighterFactory = std::function<std::unique_ptr<CustomHighlighter>()>;
 
 // Writes the same bytes, in order, as StreamHtml with a highlighter from `create`; false when
 // that export stops silently. Small texts, and processes that may use one core only, are
-// exported on one thread. `splitLine` fixes the line where the second thread starts writing
-// (tests use it to try every meeting point); by default the threads agree on it while they run.
+// exported on one thread. `splitLine` fixes the line where the second thread starts writing, and
+// `takeOverLine`, when above it, the line from which it takes over the rest of the first thread's
+// part after that (tests use them to try every meeting point); by default the threads agree on
+// them while they run.
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
-                     const std::function<void(std::string_view)>& write, int splitLine = -1);
+                     const std::function<void(std::string_view)>& write, int splitLine = -1,
+                     int takeOverLine = -1);
 
 }  // namespace ostrel::cli

@@ -338,7 +338,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     }
   } attachment{hl, lines, hl.CurrentText()};
   // Line states stored in a text attached for this export alone would go with the attachment.
-  const bool keepStates = lines.Storage(hl.StateListKey()) != nullptr;
+  const bool keepStates = checkpointEvery_ <= 0 && lines.Storage(hl.StateListKey()) != nullptr;
   hl.AttachToText(lines);
   hl.SetCurrentText(&lines);
 
@@ -429,7 +429,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     const LineAction action = actionFor(i + 1);
     if (action == LineAction::Export) exportLine(i + 1);
     return action != LineAction::Stop;
-  }, keepStates);
+  }, keepStates, checkpointEvery_, start.Line - 1);
   if (!walked) {
     hl.ScanInvalidLines();
     for (int line = start.Line; line <= stop.Line; ++line) {

@@ -91,6 +91,12 @@ class CustomExporter {
   enum class LineAction : std::uint8_t { Skip, Export, Stop };
   using LinePlan = std::function<LineAction(int line)>;
   void SetLinePlan(LinePlan plan) { plan_ = std::move(plan); }
+  // With `every` above 0, an export of a text not scanned yet stores only the state at the end of
+  // every `every`-th line and leaves the text unscanned, as points where a later export of the same
+  // text (while the highlighter stays attached to it) can start: one whose range starts right
+  // after such a line scans from there instead of from the top. With 0 (the default) an export
+  // keeps every line state when the text was attached before it, and none otherwise.
+  void SetCheckpointEvery(int every) { checkpointEvery_ = every; }
   // Bytes the current export has written so far, those handed to the sink included. A streamed
   // export counts its header, which comes first; otherwise the header is put in front at the end
   // and not counted here.
@@ -247,6 +253,7 @@ class CustomExporter {
   OutputSink sink_;
   LinePlan plan_;
   size_t handedOver_ = 0;  // bytes of the current export given to the sink
+  int checkpointEvery_ = 0;
   bool firstAttribute_ = true;
   ::ostrel::Color color_ = clWindow;
   std::string defaultFilter_;

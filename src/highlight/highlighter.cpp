@@ -297,19 +297,23 @@ void CustomHighlighter::ScanInvalidLines() {
   }
 }
 
-bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates) {
+bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates,
+                                               int checkpointEvery, int fromLine) {
   HighlighterRangeList* list = currentRanges_;
   const int n = currentText_ != nullptr ? currentText_->LineCount() : 0;
   if (list == nullptr || n == 0 || list->RescanFirst != 0 || list->RescanLast < n - 1) return false;
-  int line = 0;
+  if (keepStates || checkpointEvery <= 0 || fromLine < 0 || fromLine >= n || fromLine % checkpointEvery != 0) {
+    fromLine = 0;
+  }
+  int line = fromLine;
   {
     ScanningGuard guard(scanning_);
-    StartAtLine(0);
+    StartAtLine(line);
     for (;;) {
       if (!walk(line)) break;
       SkipToLineEnd();  // what the walk left of the line, if anything
       // The scan goes on from the state the line ended in, stored or not.
-      if (keepStates) StoreLineState(line);
+      if (keepStates || (checkpointEvery > 0 && (line + 1) % checkpointEvery == 0)) StoreLineState(line);
       if (++line == n) break;
       NextLine();
     }

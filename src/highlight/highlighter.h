@@ -148,8 +148,12 @@ public:
   // the scan before its line: that line and the ones after it stay pending. False, doing nothing,
   // when the text is not wholly pending.
   // Without `keepStates` no line state is stored and the whole text stays pending: for a text
-  // attached for this one pass only, whose states would be dropped with the attachment.
-  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates = true);
+  // attached for this one pass only, whose states would be dropped with the attachment. Such a
+  // walk may still store the states of every `checkpointEvery`-th line (of lines k * every - 1) as
+  // points where a later walk can start: `fromLine`, a multiple of `checkpointEvery` whose line
+  // before was stored so, or 0.
+  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates = true,
+                              int checkpointEvery = 0, int fromLine = 0);
 
   // --- the token contract, for line i of CurrentText
   virtual void StartAtLine(int line);

@@ -36,9 +36,11 @@ std::string OneThread(const HighlighterFactory& create, TextView& text, bool doc
   return out;
 }
 
-std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false) {
+std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false,
+                       int takeOverLine = -1) {
   std::string out;
-  if (!StreamHtmlInTwo(create, text, document, [&](std::string_view piece) { out += piece; }, splitLine)) {
+  if (!StreamHtmlInTwo(create, text, document, [&](std::string_view piece) { out += piece; }, splitLine,
+                       takeOverLine)) {
     return "<nothing>";
   }
   return out;
@@ -65,6 +67,13 @@ TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
       const std::string expected = OneThread(create, text);
       for (int split = 0; split < text.LineCount(); ++split) {
         ASSERT_EQ(TwoThreads(create, text, split), expected) << entry.path() << " from line " << split;
+        // The second thread also takes over the end of the first thread's part: from its first
+        // line, from the middle, from the line before the split.
+        for (int takeOver : {0, split / 2, split - 1}) {
+          if (takeOver < 0 || takeOver >= split) continue;
+          ASSERT_EQ(TwoThreads(create, text, split, false, takeOver), expected)
+              << entry.path() << " from line " << split << ", taken over from " << takeOver;
+        }
       }
       ++files;
     }
@@ -87,8 +96,9 @@ TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
       const bool document = rng() % 4 == 0;
       const std::string expected = OneThread(FactoryFor(lang), text, document);
       const int split = static_cast<int>(rng() % static_cast<unsigned>(text.LineCount()));
-      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document), expected)
-          << lang << " from line " << split << ":\n" << source;
+      const int takeOver = split > 0 && rng() % 2 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(split)) : -1;
+      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document, takeOver), expected)
+          << lang << " from line " << split << ", taken over from " << takeOver << ":\n" << source;
     }
   }
 }
