@@ -20,41 +20,58 @@ TextView::TextView(LargeBytes bytes, std::size_t size) : bytes_(std::move(bytes)
   Split();
 }
 
-void TextView::Split() {
-  char* const data = bytes_.data();
-  const std::size_t size = size_;
-  data[size] = '\0';  // ends a final line without line end
-  ends_.reserve(size / 32 + 1);
+namespace {
+
+// Indexes the line ends of the `size` bytes at `data` (data[size] is 0) into `ends` and overwrites
+// them with 0 bytes. Returns where the line after the last end found starts.
+template <typename Ends>
+std::size_t IndexLineEnds(char* data, std::size_t size, Ends& ends) {
   std::size_t start = 0;  // where the next line starts
-  // The line end at `i` (LF or CR), unless it is the LF of a CRLF already taken.
-  auto lineEnd = [&](std::size_t i) {
-    if (i < start) return;
-    if (ends_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("the text has too many lines");
+  auto lineEnd = [&](std::size_t i) __attribute__((always_inline)) {
     const bool crlf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
     data[i] = '\0';
     if (crlf) data[i + 1] = '\0';
     start = i + (crlf ? 2 : 1);
-    ends_.push_back(start << 1 | (crlf ? 1 : 0));
+    ends.push_back(start << 1 | (crlf ? 1 : 0));
   };
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Line ends are searched sixteen bytes at a time. The 0 bytes written over line ends ahead of a
-  // block (the LF of a CRLF that crosses it) are no line ends when the block is loaded.
+  // Line ends are searched 64 bytes at a time. The 0 bytes written over line ends ahead of a
+  // block (the LF of a CRLF that crosses it) are no line ends when the block is loaded; within a
+  // block such an LF lies before `start`.
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= size; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    for (auto mask = static_cast<unsigned>(
-             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+  auto ends16 = [&](std::size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)))));
+  };
+  for (; i + 64 <= size; i += 64) {
+    if (ends.size() > static_cast<std::size_t>(INT32_MAX) - 64) throw std::length_error("the text has too many lines");
+    for (std::uint64_t mask = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
          mask != 0; mask &= mask - 1) {
-      lineEnd(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+      if (at >= start) lineEnd(at);
     }
   }
 #endif
+  if (ends.size() > static_cast<std::size_t>(INT32_MAX) - (size - i)) throw std::length_error("the text has too many lines");
   for (; i < size; ++i) {
-    if (data[i] == '\n' || data[i] == '\r') lineEnd(i);
+    if ((data[i] == '\n' || data[i] == '\r') && i >= start) lineEnd(i);
   }
-  if (start < size) ends_.push_back((size + 1) << 1);  // the 0 byte behind the text stands in for its line end
+  return start;
+}
+
+}  // namespace
+
+void TextView::Split() {
+  char* const data = bytes_.data();
+  data[size_] = '\0';  // ends a final line without line end
+  ends_.reserve(size_ / 24 + 1);
+  if (IndexLineEnds(data, size_, ends_) < size_) {
+    if (ends_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("the text has too many lines");
+    ends_.push_back((size_ + 1) << 1);  // the 0 byte behind the text stands in for its line end
+  }
 }
 
 }  // namespace ostrel
