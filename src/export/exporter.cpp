@@ -372,13 +372,22 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   if (cached) ResetFormattingCache();
 
   std::string escaped;
+  struct Receiver final : TokenReceiver {
+    explicit Receiver(CustomExporter& e) : exporter(e) {}
+    void Token(std::string_view text, HighlighterAttributes* attribute) override {
+      exporter.WriteCachedToken(text, attribute);
+    }
+    CustomExporter& exporter;
+  } receiver(*this);
   // Line `line` (1-based) of the range, with the highlighter standing at its start.
   auto exportLine = [&](int line) {
     const bool clipStart = line == start.Line && start.Column > 1;
     const bool clipStop = line == stop.Line;
     if (cached && !clipStart && !clipStop) {
-      ForEachTokenOfStartedLine<TokenFields::NoKind>(hl,
-                                                     [&](const TokenInfo& t) { WriteCachedToken(t.text, t.attribute); });
+      const std::string_view text = hl.LineText();
+      const auto end = static_cast<size_t>(hl.WalkLine(&receiver));
+      // Whatever follows a NUL byte in the line is written without an attribute.
+      if (end < text.size()) WriteCachedToken(text.substr(end), nullptr);
       WriteLineBreak();
       if (streaming && used_ >= kPiece) handOver();
       return;

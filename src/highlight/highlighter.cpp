@@ -391,7 +391,7 @@ void CustomHighlighter::StartLineOf(int line) {
 
 void CustomHighlighter::SkipToLineEnd() {
   skippingToLineEnd_ = true;
-  while (!AtLineEnd()) NextToken();
+  WalkLine(nullptr);
   skippingToLineEnd_ = false;
 }
 
@@ -411,8 +411,15 @@ void CustomHighlighter::StartLine(std::string_view text, int line) {
 
 std::string CustomHighlighter::TokenText() const { return std::string(TokenSpan()); }
 
-std::string_view CustomHighlighter::TokenSpan() const {
-  return std::string_view(Line + TokenPos, static_cast<size_t>(Run - TokenPos));
+int CustomHighlighter::WalkLine(TokenReceiver* receiver) {
+  int end = 0;
+  while (!AtLineEnd()) {
+    const std::string_view span = TokenSpan();
+    end = TokenStart() + static_cast<int>(span.size());
+    if (receiver != nullptr) receiver->Token(span, TokenAttribute());
+    NextToken();
+  }
+  return end;
 }
 
 }  // namespace ostrel

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "highlight/attributes.h"
@@ -15,6 +16,15 @@
 #include "highlight/types.h"
 
 namespace ostrel {
+
+// Receives the tokens of a line from CustomHighlighter::WalkLine.
+class TokenReceiver {
+ public:
+  virtual void Token(std::string_view text, HighlighterAttributes* attribute) = 0;
+
+ protected:
+  ~TokenReceiver() = default;
+};
 
 enum class AttributeRole : std::uint8_t {
   RoleComment = 0,
@@ -163,13 +173,22 @@ public:
   virtual void NextToken() = 0;
   [[nodiscard]] virtual bool AtLineEnd() const = 0;
   [[nodiscard]] virtual std::string TokenText() const;
-  [[nodiscard]] virtual std::string_view TokenSpan() const;
+  [[nodiscard]] virtual std::string_view TokenSpan() const {
+    return {Line + TokenPos, static_cast<size_t>(Run - TokenPos)};
+  }
   [[nodiscard]] virtual int TokenStart() const { return TokenPos; }
   [[nodiscard]] virtual int TokenKind() const = 0;
   // The name of a token kind as the language's kind table names it; empty when unknown.
   [[nodiscard]] virtual std::string_view TokenKindName(int /*kind*/) const { return {}; }
   [[nodiscard]] virtual HighlighterAttributes* TokenAttribute() const = 0;
   [[nodiscard]] virtual HighlighterAttributes* LineEndAttribute() const { return nullptr; }
+
+  // Steps through the tokens of the line just started up to its end, handing each one's text and
+  // attribute to `receiver` unless it is null; returns the column where the last token ended (the
+  // rest of a line behind a NUL byte is no token). The same as AtLineEnd, TokenSpan,
+  // TokenAttribute and NextToken in a loop; a language may walk its own tokens without a virtual
+  // call for each step.
+  virtual int WalkLine(TokenReceiver* receiver);
 
   [[nodiscard]] int LineIndex() const { return lineIndex_; }
   [[nodiscard]] std::string_view LineText() const { return {Line, lineLength_}; }
@@ -189,6 +208,27 @@ protected:
   virtual int ScanLines(int first, int last, bool stopAtLast);
   void SetRescanOnChange() { rescanOnChange_ = true; }
   void StartLineOf(int line);
+
+  // WalkLine for a language class H, calling its token operations directly; a class derived from
+  // H, which may override any of them, is walked through the virtual calls.
+  template <class H>
+  static int WalkLineOf(H& h, TokenReceiver* receiver) {
+    std::int8_t& exact = static_cast<CustomHighlighter&>(h).walkExact_;
+    if (exact < 0) exact = typeid(h) == typeid(H) ? 1 : 0;
+    if (exact == 0) return h.CustomHighlighter::WalkLine(receiver);
+    int end = 0;
+    if (receiver == nullptr) {
+      for (; !h.H::AtLineEnd(); h.H::NextToken()) end = h.H::TokenStart() + static_cast<int>(h.H::TokenSpan().size());
+      return end;
+    }
+    while (!h.H::AtLineEnd()) {
+      const std::string_view span = h.H::TokenSpan();
+      end = h.H::TokenStart() + static_cast<int>(span.size());
+      receiver->Token(span, h.H::TokenAttribute());
+      h.H::NextToken();
+    }
+    return end;
+  }
 
   // Creates an attribute named by a shared display-name constant and registers it.
   HighlighterAttributes* AddAttribute(const TranslatableString* name, std::string storageName = {});
@@ -217,6 +257,7 @@ private:
   std::string lineText_;  // copy of the current line when its buffer has no terminating 0
   size_t lineLength_ = 0;
   bool inPlaceLine_ = false;  // set by the scan loop for a line the scanner may read in place
+  std::int8_t walkExact_ = -1;  // WalkLineOf: whether the object is of the class walked; -1: not known yet
   std::string defaultFilter_;
   CharSet wordBreakCharacters_;
 };

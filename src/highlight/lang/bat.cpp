@@ -277,4 +277,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowBat() {
   return hl;
 }
 
+int BatHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -30,6 +30,7 @@ class BatHighlighter : public CustomHighlighter {
   void StartLine(std::string_view text, int line) override;
   void NextToken() override;
   [[nodiscard]] bool AtLineEnd() const override { return kind_ == BatTokenKind::Null; }
+  int WalkLine(TokenReceiver* receiver) override;
   [[nodiscard]] int TokenKind() const override { return static_cast<int>(kind_); }
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;

@@ -611,4 +611,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowCpp() {
   return hl;
 }
 
+int CppHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -61,6 +61,7 @@ class CppHighlighter : public CustomHighlighter {
   void StartLine(std::string_view text, int line) override;
   void NextToken() override;
   [[nodiscard]] bool AtLineEnd() const override { return kind_ == CppTokenKind::Null; }
+  int WalkLine(TokenReceiver* receiver) override;
   [[nodiscard]] int TokenKind() const override { return static_cast<int>(EffectiveKind()); }
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;

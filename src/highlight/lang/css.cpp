@@ -711,4 +711,6 @@ void CssHighlighter::ScanUnknown() {
   for (char c = Line[Run]; c != 0 && kRules[static_cast<unsigned char>(c)] == Rule::Unknown; c = Line[Run]) ++Run;
 }
 
+int CssHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -512,4 +512,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowHtml() {
   return hl;
 }
 
+int HtmlHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

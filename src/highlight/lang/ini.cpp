@@ -207,4 +207,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowIni() {
   return hl;
 }
 
+int IniHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

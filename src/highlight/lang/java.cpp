@@ -445,4 +445,6 @@ void JavaHighlighter::ScanUnknown() {
   }
 }
 
+int JavaHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

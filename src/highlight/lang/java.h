@@ -49,6 +49,7 @@ class JavaHighlighter : public CustomHighlighter {
   void StartLine(std::string_view text, int line) override;
   void NextToken() override;
   [[nodiscard]] bool AtLineEnd() const override { return kind_ == JavaTokenKind::Null; }
+  int WalkLine(TokenReceiver* receiver) override;
   [[nodiscard]] int TokenKind() const override { return static_cast<int>(kind_); }
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;

@@ -485,4 +485,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowJs() {
   return hl;
 }
 
+int JScriptHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

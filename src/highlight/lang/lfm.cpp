@@ -386,4 +386,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowLfm() {
   return hl;
 }
 
+int LfmHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

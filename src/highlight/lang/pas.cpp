@@ -2198,4 +2198,6 @@ bool SetPascalModeByName(CustomHighlighter& highlighter, std::string_view name) 
   return false;
 }
 
+int PasHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -184,6 +184,7 @@ class PasHighlighter : public CustomFoldHighlighter {
   void StartLine(std::string_view text, int line) override;
   void NextToken() override;
   [[nodiscard]] bool AtLineEnd() const override { return kind_ == PasTokenKind::Null && Run >= lineLen_; }
+  int WalkLine(TokenReceiver* receiver) override;
   [[nodiscard]] int TokenKind() const override { return static_cast<int>(ReportedKind()); }
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;

@@ -483,4 +483,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPerl() {
   return hl;
 }
 
+int PerlHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

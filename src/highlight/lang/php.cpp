@@ -578,4 +578,6 @@ void PhpHighlighter::ScanUnknown() {
   }
 }
 
+int PhpHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

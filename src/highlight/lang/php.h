@@ -57,6 +57,7 @@ class PhpHighlighter : public CustomHighlighter {
   // Only the empty Null token at the line's length ends it; a NUL byte taken as a token does not,
   // not even as the last byte of the line.
   [[nodiscard]] bool AtLineEnd() const override { return kind_ == PhpTokenKind::Null && TokenPos >= length_; }
+  int WalkLine(TokenReceiver* receiver) override;
   [[nodiscard]] int TokenKind() const override { return static_cast<int>(kind_); }
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;

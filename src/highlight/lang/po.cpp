@@ -210,4 +210,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPo() {
   return hl;
 }
 
+int PoHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

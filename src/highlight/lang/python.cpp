@@ -582,4 +582,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPython() {
   return hl;
 }
 
+int PythonHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

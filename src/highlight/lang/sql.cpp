@@ -721,4 +721,6 @@ bool SetSqlVariant(CustomHighlighter& highlighter, std::string_view variant) {
   return false;
 }
 
+int SqlHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -211,4 +211,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowTex() {
   return hl;
 }
 
+int TexHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -305,4 +305,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowUnixShell() {
   return hl;
 }
 
+int UnixShellScriptHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -338,4 +338,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowVb() {
   return hl;
 }
 
+int VbHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

@@ -463,4 +463,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowXml() {
   return hl;
 }
 
+int XmlHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }
+
 }  // namespace ostrel

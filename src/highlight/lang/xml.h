@@ -97,6 +97,7 @@ class XmlHighlighter : public CustomXmlHighlighter {
   void StartLine(std::string_view text, int line) override;
   void NextToken() override;
   [[nodiscard]] bool AtLineEnd() const override { return kind_ == XmlTokenKind::Null; }
+  int WalkLine(TokenReceiver* receiver) override;
   [[nodiscard]] int TokenKind() const override { return static_cast<int>(kind_); }
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;
