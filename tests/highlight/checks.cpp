@@ -38,7 +38,19 @@ CoverageOptions CoverageOptionsFor(std::string_view language) {
   return options;
 }
 
+namespace {
+
+struct WalkedToken {
+  const char* data;
+  size_t size;
+  const HighlighterAttributes* attribute;
+  friend bool operator==(const WalkedToken&, const WalkedToken&) = default;
+};
+
+}  // namespace
+
 std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOptions& options) {
+  std::vector<WalkedToken> stepped;
   hl.StartAtLine(line);
   const std::string_view text = hl.LineText();
   const size_t nul = options.nulInsideLine ? std::string_view::npos : text.find('\0');
@@ -64,6 +76,7 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
       return why.str();
     }
     if (hl.TokenText() != span) return "token text differs from its span at column " + std::to_string(pos);
+    stepped.push_back({span.data(), span.size(), hl.TokenAttribute()});
     pos += static_cast<int>(span.size());
     hl.NextToken();
   }
@@ -71,6 +84,17 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
     why << "tokens end at " << pos << " but the line is " << visible << " bytes long";
     return why.str();
   }
+  // Walking the line in one call hands out the same tokens.
+  struct Collector final : TokenReceiver {
+    std::vector<WalkedToken> tokens;
+    void Token(std::string_view text, HighlighterAttributes* attribute) override {
+      tokens.push_back({text.data(), text.size(), attribute});
+    }
+  } walked;
+  hl.StartAtLine(line);
+  if (hl.WalkLine(&walked) != pos || walked.tokens != stepped) return "walking the line gives other tokens than stepping";
+  hl.StartAtLine(line);
+  if (hl.WalkLine(nullptr) != pos || !hl.AtLineEnd()) return "walking the line without a receiver ends elsewhere";
   return {};
 }
 

@@ -40,7 +40,7 @@ struct CoverageOptions {
 [[nodiscard]] CoverageOptions CoverageOptionsFor(std::string_view language);
 
 // Tokens of one line of the current text cover it exactly, in order, inside the line, with
-// TokenText equal to the span.
+// TokenText equal to the span, and WalkLine hands out the same tokens.
 [[nodiscard]] std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOptions& options = {});
 
 // Walking every token of each line (as painting does) ends the line in the state the scan stored

@@ -269,6 +269,38 @@ TEST(ScanInvalidLines, ErrorFromScannerLeavesRegionAndClearsScanning) {
   EXPECT_EQ(hl.CurrentRanges()->RescanLast, 2);
 }
 
+// A language walks its lines without a virtual call per step; a class derived from it may
+// override a token operation, and its lines are then walked through the override.
+TEST(WalkLine, ADerivedClassIsWalkedThroughItsOverrides) {
+  struct Collector final : TokenReceiver {
+    std::vector<std::pair<std::string, HighlighterAttributes*>> tokens;
+    void Token(std::string_view text, HighlighterAttributes* attribute) override {
+      tokens.emplace_back(std::string(text), attribute);
+    }
+  };
+  struct Marked : IniHighlighter {
+    [[nodiscard]] HighlighterAttributes* TokenAttribute() const override { return nullptr; }
+  };
+  TextLines text(std::vector<std::string>{"[s]", "k=v ; c"});
+  IniHighlighter plain;
+  Marked marked;
+  for (CustomHighlighter* hl : {static_cast<CustomHighlighter*>(&plain), static_cast<CustomHighlighter*>(&marked)}) {
+    hl->AttachToText(text);
+    hl->SetCurrentText(&text);
+    hl->ScanInvalidLines();
+    hl->StartAtLine(1);
+    Collector c;
+    EXPECT_EQ(hl->WalkLine(&c), 7);
+    std::string joined;
+    for (const auto& [t, attribute] : c.tokens) {
+      joined += t;
+      EXPECT_EQ(attribute == nullptr, hl == &marked) << t;
+    }
+    EXPECT_EQ(joined, "k=v ; c");
+    hl->DetachFromText(text);
+  }
+}
+
 TEST(ChangeNotification, LockedNotificationsReachHandlersOnceAtOutermostEnd) {
   BraceHighlighter hl;
   int calls = 0;
