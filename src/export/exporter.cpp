@@ -204,7 +204,8 @@ inline void CustomExporter::WriteEscaped(std::string_view token) {
   used_ += static_cast<size_t>(o - start);
 }
 
-inline void CustomExporter::WriteCachedToken(std::string_view token, const HighlighterAttributes* attribute) {
+[[gnu::always_inline]] inline void CustomExporter::WriteCachedToken(std::string_view token,
+                                                                   const HighlighterAttributes* attribute) {
   bool isSpace = true;
   for (char c : token) {
     if (c != ' ') {
@@ -264,7 +265,8 @@ int CustomExporter::FormattingIndex() {
   return static_cast<int>(formattings_.size() - 1);
 }
 
-inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute) {
+[[gnu::always_inline]] inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace,
+                                                                            const HighlighterAttributes* attribute) {
   ChangeKey key;
   if (attribute != nullptr) {
     key.colors = attribute->Background() | static_cast<std::uint64_t>(attribute->Foreground()) << 32;
@@ -374,8 +376,10 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   std::string escaped;
   struct Receiver final : TokenReceiver {
     explicit Receiver(CustomExporter& e) : exporter(e) {}
-    void Token(std::string_view text, HighlighterAttributes* attribute) override {
-      exporter.WriteCachedToken(text, attribute);
+    void Tokens(const WalkedToken* tokens, size_t count) override {
+      for (size_t i = 0; i < count; ++i) {
+        exporter.WriteCachedToken({tokens[i].text, tokens[i].length}, tokens[i].attribute);
+      }
     }
     CustomExporter& exporter;
   } receiver(*this);

@@ -416,7 +416,10 @@ int CustomHighlighter::WalkLine(TokenReceiver* receiver) {
   while (!AtLineEnd()) {
     const std::string_view span = TokenSpan();
     end = TokenStart() + static_cast<int>(span.size());
-    if (receiver != nullptr) receiver->Token(span, TokenAttribute());
+    if (receiver != nullptr) {
+      const WalkedToken token{span.data(), span.size(), TokenAttribute()};
+      receiver->Tokens(&token, 1);
+    }
     NextToken();
   }
   return end;

@@ -17,10 +17,17 @@
 
 namespace ostrel {
 
-// Receives the tokens of a line from CustomHighlighter::WalkLine.
+// A token as CustomHighlighter::WalkLine hands it out.
+struct WalkedToken {
+  const char* text;
+  size_t length;
+  HighlighterAttributes* attribute;
+};
+
+// Receives the tokens of a line from CustomHighlighter::WalkLine, a few dozen at a time.
 class TokenReceiver {
  public:
-  virtual void Token(std::string_view text, HighlighterAttributes* attribute) = 0;
+  virtual void Tokens(const WalkedToken* tokens, size_t count) = 0;
 
  protected:
   ~TokenReceiver() = default;
@@ -221,14 +228,22 @@ protected:
       for (; !h.H::AtLineEnd(); h.H::NextToken()) end = h.H::TokenStart() + static_cast<int>(h.H::TokenSpan().size());
       return end;
     }
+    WalkedToken batch[kWalkBatch];
+    size_t n = 0;
     while (!h.H::AtLineEnd()) {
       const std::string_view span = h.H::TokenSpan();
       end = h.H::TokenStart() + static_cast<int>(span.size());
-      receiver->Token(span, h.H::TokenAttribute());
+      batch[n++] = {span.data(), span.size(), h.H::TokenAttribute()};
+      if (n == kWalkBatch) {
+        receiver->Tokens(batch, n);
+        n = 0;
+      }
       h.H::NextToken();
     }
+    if (n > 0) receiver->Tokens(batch, n);
     return end;
   }
+  static constexpr size_t kWalkBatch = 64;
 
   // Creates an attribute named by a shared display-name constant and registers it.
   HighlighterAttributes* AddAttribute(const TranslatableString* name, std::string storageName = {});

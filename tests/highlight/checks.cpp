@@ -40,17 +40,17 @@ CoverageOptions CoverageOptionsFor(std::string_view language) {
 
 namespace {
 
-struct WalkedToken {
+struct SteppedToken {
   const char* data;
   size_t size;
   const HighlighterAttributes* attribute;
-  friend bool operator==(const WalkedToken&, const WalkedToken&) = default;
+  friend bool operator==(const SteppedToken&, const SteppedToken&) = default;
 };
 
 }  // namespace
 
 std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOptions& options) {
-  std::vector<WalkedToken> stepped;
+  std::vector<SteppedToken> stepped;
   hl.StartAtLine(line);
   const std::string_view text = hl.LineText();
   const size_t nul = options.nulInsideLine ? std::string_view::npos : text.find('\0');
@@ -86,9 +86,9 @@ std::string CheckLineCoverage(CustomHighlighter& hl, int line, const CoverageOpt
   }
   // Walking the line in one call hands out the same tokens.
   struct Collector final : TokenReceiver {
-    std::vector<WalkedToken> tokens;
-    void Token(std::string_view text, HighlighterAttributes* attribute) override {
-      tokens.push_back({text.data(), text.size(), attribute});
+    std::vector<SteppedToken> tokens;
+    void Tokens(const WalkedToken* walked, size_t count) override {
+      for (size_t i = 0; i < count; ++i) tokens.push_back({walked[i].text, walked[i].length, walked[i].attribute});
     }
   } walked;
   hl.StartAtLine(line);

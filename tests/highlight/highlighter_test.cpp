@@ -274,8 +274,8 @@ TEST(ScanInvalidLines, ErrorFromScannerLeavesRegionAndClearsScanning) {
 TEST(WalkLine, ADerivedClassIsWalkedThroughItsOverrides) {
   struct Collector final : TokenReceiver {
     std::vector<std::pair<std::string, HighlighterAttributes*>> tokens;
-    void Token(std::string_view text, HighlighterAttributes* attribute) override {
-      tokens.emplace_back(std::string(text), attribute);
+    void Tokens(const WalkedToken* walked, size_t count) override {
+      for (size_t i = 0; i < count; ++i) tokens.emplace_back(std::string(walked[i].text, walked[i].length), walked[i].attribute);
     }
   };
   struct Marked : IniHighlighter {
