@@ -56,10 +56,12 @@ constexpr int kReportEvery = 256;
 // The first thread also writes all of the output, the second thread's included, so the second
 // one takes over the end of what the first one has left when what is left behind the line is up
 // to this many times what the first one still has to do before it (measured best on this
-// project's corpora). Where it starts on the end of the text it takes a little less: it can take
-// over from the first thread later, but not the other way round.
+// project's corpora), and where it starts on the end of the text it takes as much as the first.
+// The first thread, once it met the second one's output, likewise takes over the end of what the
+// second one still has, leaving it this many times the rest.
 constexpr double kSecondShare = 1.25;
 constexpr double kFirstSecondShare = 1.0;
+constexpr double kSecondKeeps = 1.5;
 // How many lines past the start of a part the formatting may take to agree; should it not by
 // then (it practically always agrees within a line or two), the writer coming from above goes on
 // alone to the end of the text.
@@ -105,6 +107,11 @@ struct Meeting {
   bool abandoned = false;   // the first thread writes the rest alone: the second may stop
   // In the order the second thread writes them: each starts above the one before.
   std::vector<std::unique_ptr<Part>> parts;
+  // The second thread's last report while it writes the end of the text (a line it has started,
+  // and the bytes before it), and the part of the first thread that takes over the end of it.
+  int secondAt = -1;
+  size_t secondBytes = 0;
+  Part* firstPart = nullptr;
   std::exception_ptr secondError;
 };
 
@@ -146,7 +153,7 @@ enum class Meet : std::uint8_t { Yes, No, Never };
 Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, size_t& from) {
   const size_t index = static_cast<size_t>(line - 1 - part.split);
   std::unique_lock lock(m.mutex);
-  m.changed.wait(lock, [&] { return part.records.size() > index || part.done; });
+  m.changed.wait(lock, [&] { return part.records.size() > index || part.done || m.abandoned; });
   if (index >= part.records.size()) return Meet::Never;  // the part ended without that line
   if (part.records[index].formatting == current) {
     from = part.records[index].outputSize;
@@ -158,7 +165,8 @@ Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting
 }  // namespace
 
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
-                     const std::function<void(std::string_view)>& write, int splitLine, int takeOverLine) {
+                     const std::function<void(std::string_view)>& write, int splitLine, int takeOverLine,
+                     int firstTakeOverLine) {
   const int n = text.LineCount();
   const size_t total = text.LineOffset(n);
   std::unique_ptr<CustomHighlighter> first = create();
@@ -180,9 +188,18 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
 
   Meeting m;
   const bool fixed = splitLine >= 0;
+  std::unique_ptr<Part> firstPart;
   if (fixed) {
     m.parts.push_back(std::make_unique<Part>(splitLine));
     if (takeOverLine >= 0 && takeOverLine < splitLine) m.parts.push_back(std::make_unique<Part>(takeOverLine));
+    // Known from the start, so that the second thread looks for it; dropped (done without a
+    // byte) should the first thread meet the second one's output only below it. The first thread
+    // takes over only from the end of the text, which it does not meet when the second one took
+    // over from it.
+    if (m.parts.size() == 1 && firstTakeOverLine > splitLine && firstTakeOverLine < n) {
+      firstPart = std::make_unique<Part>(firstTakeOverLine);
+      m.firstPart = firstPart.get();
+    }
   }
 
   // --- the second thread: scans down to where it takes over, writes the end of the text to
@@ -202,9 +219,13 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       // The end of the text, from the line where the work left on both sides balances.
       struct alignas(64) Side {
         int split = INT_MAX;
+        Part* meet = nullptr;  // the first thread's part that takes over the end of this one
       };
       auto side = std::make_unique<Side>();
-      if (fixed) side->split = splitLine;
+      if (fixed) {
+        side->split = splitLine;
+        side->meet = m.firstPart;
+      }
       Part* part = fixed ? m.parts[0].get() : nullptr;
       auto exporterB = std::make_unique<HtmlExporter>();
       HtmlExporter& b = *exporterB;
@@ -236,12 +257,32 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         }
         if (line == side->split) return Export;
         const size_t index = static_cast<size_t>(line - 1 - side->split);
-        if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
-        std::lock_guard lock(m.mutex);
-        if (m.abandoned) return Stop;
-        if (index < kRecordedLines) {
-          part->records.push_back({b.CurrentFormatting(), b.OutputSize()});
+        if (index < kRecordedLines || line % kReportEvery == 0) {
+          std::lock_guard lock(m.mutex);
+          if (m.abandoned) return Stop;
+          // The record comes first: the first thread may need it to get to where it meets this
+          // part, before it can write the lines that this part waits for below.
+          if (index < kRecordedLines) part->records.push_back({b.CurrentFormatting(), b.OutputSize()});
+          if (line % kReportEvery == 0 && side->meet == nullptr) {
+            m.secondAt = line;
+            m.secondBytes = text.LineOffset(line);
+            side->meet = m.firstPart;
+          }
           m.changed.notify_all();
+        }
+        if (side->meet != nullptr && line > side->meet->split) {
+          // The first thread took over the end of this part.
+          size_t from = 0;
+          switch (MeetPart(m, *side->meet, line, b.CurrentFormatting(), from)) {
+            case Meet::Yes: {
+              std::lock_guard lock(m.mutex);
+              part->next = side->meet;
+              part->nextFrom = from;
+              return Stop;
+            }
+            case Meet::Never: side->meet = nullptr; break;
+            case Meet::No: break;
+          }
         }
         return Export;
       });
@@ -334,6 +375,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
   auto abandon = [&m] {
     std::lock_guard lock(m.mutex);
     m.abandoned = true;
+    m.changed.notify_all();
   };
   struct Joiner {
     std::thread& worker;
@@ -352,6 +394,11 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     bool alone = false;
     bool met = false;
     size_t cut = 0;  // where that part's output takes over
+    // Taking over the end of the second thread's part: the lines down to own->split are scanned
+    // without being written, and the output from `ownFrom` on goes to `own`.
+    Part* own = nullptr;
+    size_t ownFrom = 0;
+    size_t sent = 0;  // bytes handed to the output sink so far
   };
   auto firstSide = std::make_unique<FirstSide>();
   FirstSide& sa = *firstSide;
@@ -361,9 +408,60 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     sa.split = sa.part->split;
   };
   if (fixed) learnSplit();
-  a.SetOutputSink(write);
+  std::unique_ptr<PartWriter> ownWriter;
+  a.SetOutputSink([&](std::string_view piece) {
+    if (sa.own != nullptr) {
+      const size_t toWrite = sa.ownFrom > sa.sent ? std::min(piece.size(), sa.ownFrom - sa.sent) : 0;
+      if (toWrite > 0) write(piece.substr(0, toWrite));
+      (*ownWriter)(piece.substr(toWrite));
+    } else {
+      write(piece);
+    }
+    sa.sent += piece.size();
+  });
+  // Whether to take over the end of the second thread's part, having met it before `line`: from
+  // a line far enough ahead of the second thread for it to learn of it in time.
+  auto takeOver = [&](int line) -> Part* {
+    std::lock_guard lock(m.mutex);
+    if (fixed) {
+      if (m.firstPart != nullptr && m.firstPart->split <= line) {
+        m.firstPart->done = true;
+        m.changed.notify_all();
+        return nullptr;
+      }
+      return m.firstPart;
+    }
+    // Only from the end of the text, while the second thread still writes it.
+    if (sa.part != m.parts.front().get() || sa.part->done) return nullptr;
+    if (m.secondAt < 0 || total < m.secondBytes + kMinTakeOverBytes) return nullptr;
+    const auto target = static_cast<size_t>(
+        (kSecondKeeps * static_cast<double>(total) + static_cast<double>(m.secondBytes)) / (1 + kSecondKeeps));
+    int lo = std::max(line, m.secondAt + 2 * kReportEvery), hi = n - 1;
+    if (lo >= hi) return nullptr;
+    while (lo < hi) {  // the first line at or past the target
+      const int mid = lo + (hi - lo) / 2;
+      if (text.LineOffset(mid) < target) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    firstPart = std::make_unique<Part>(lo);
+    m.firstPart = firstPart.get();
+    return m.firstPart;
+  };
   a.SetLinePlan([&](int line) {
     using enum CustomExporter::LineAction;
+    if (sa.own != nullptr) {
+      if (line <= sa.own->split) return line < sa.own->split ? Skip : Export;
+      const size_t index = static_cast<size_t>(line - 1 - sa.own->split);
+      if (index < kRecordedLines) {
+        std::lock_guard lock(m.mutex);
+        sa.own->records.push_back({a.CurrentFormatting(), a.OutputSize() - sa.ownFrom});
+        m.changed.notify_all();
+      }
+      return Export;
+    }
     if (line < sa.split) {
       if (!fixed && line % kReportEvery == 0) {
         std::lock_guard lock(m.mutex);
@@ -379,8 +477,25 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       return Export;
     }
     if (sa.alone) return Export;
+    if (fixed && line > sa.split + 1) {
+      // Met only below the line the first thread was to take over from: the second one must not
+      // wait for it.
+      std::lock_guard lock(m.mutex);
+      if (m.firstPart != nullptr && m.firstPart->split < line) {
+        m.firstPart->done = true;
+        m.changed.notify_all();
+      }
+    }
     switch (MeetPart(m, *sa.part, line, a.CurrentFormatting(), sa.cut)) {
-      case Meet::Yes: sa.met = true; return Stop;
+      case Meet::Yes:
+        sa.met = true;
+        if (Part* own = takeOver(line)) {
+          sa.ownFrom = a.OutputSize();
+          ownWriter = std::make_unique<PartWriter>(m, *own);
+          sa.own = own;
+          return line < own->split ? Skip : Export;
+        }
+        return Stop;
       case Meet::Never: sa.alone = true; abandon(); return Export;
       case Meet::No: return Export;
     }
@@ -388,6 +503,12 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
   });
   if (a.ExportWholeText(&firstText) == ExportResult::Aborted) return false;
   if (!a.Buffer().empty()) write(a.Buffer());
+  {
+    std::lock_guard lock(m.mutex);
+    if (sa.own != nullptr) sa.own->complete = true;
+    if (m.firstPart != nullptr) m.firstPart->done = true;
+    m.changed.notify_all();
+  }
   if (!sa.met) return true;
 
   // The rest is the second thread's output: the part met from the cut on, then the part it

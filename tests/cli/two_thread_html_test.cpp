@@ -37,10 +37,10 @@ std::string OneThread(const HighlighterFactory& create, TextView& text, bool doc
 }
 
 std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false,
-                       int takeOverLine = -1) {
+                       int takeOverLine = -1, int firstTakeOverLine = -1) {
   std::string out;
   if (!StreamHtmlInTwo(create, text, document, [&](std::string_view piece) { out += piece; }, splitLine,
-                       takeOverLine)) {
+                       takeOverLine, firstTakeOverLine)) {
     return "<nothing>";
   }
   return out;
@@ -74,6 +74,14 @@ TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
           ASSERT_EQ(TwoThreads(create, text, split, false, takeOver), expected)
               << entry.path() << " from line " << split << ", taken over from " << takeOver;
         }
+        // The first thread takes over the end of the second one's part: right behind the split,
+        // further down, on the last line.
+        const int n = text.LineCount();
+        for (int firstTakeOver : {split + 1, split + 3, (split + n) / 2, n - 1}) {
+          if (firstTakeOver <= split || firstTakeOver >= n) continue;
+          ASSERT_EQ(TwoThreads(create, text, split, false, -1, firstTakeOver), expected)
+              << entry.path() << " from line " << split << ", the first thread taking over from " << firstTakeOver;
+        }
       }
       ++files;
     }
@@ -97,8 +105,12 @@ TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
       const std::string expected = OneThread(FactoryFor(lang), text, document);
       const int split = static_cast<int>(rng() % static_cast<unsigned>(text.LineCount()));
       const int takeOver = split > 0 && rng() % 2 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(split)) : -1;
-      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document, takeOver), expected)
-          << lang << " from line " << split << ", taken over from " << takeOver << ":\n" << source;
+      const int after = text.LineCount() - split;
+      const int firstTakeOver =
+          takeOver < 0 && after > 1 && rng() % 2 == 0 ? split + 1 + static_cast<int>(rng() % (after - 1)) : -1;
+      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document, takeOver, firstTakeOver), expected)
+          << lang << " from line " << split << ", taken over from " << takeOver << " and by the first thread from "
+          << firstTakeOver << ":\n" << source;
     }
   }
 }
