@@ -162,6 +162,19 @@ Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting
   return index + 1 >= kRecordedLines ? Meet::Never : Meet::No;
 }
 
+// The first line from `low` on that starts at or past byte `target`; `high` when none before it does.
+int LineAtOrPast(const TextView& text, size_t target, int low, int high) {
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (text.LineOffset(mid) < target) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
 }  // namespace
 
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
@@ -311,16 +324,9 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
             // What is left behind the line against what the first thread has before it.
             const auto target = static_cast<size_t>(
                 (static_cast<double>(end) + kSecondShare * static_cast<double>(m.firstBytes)) / (1 + kSecondShare));
-            int lo = m.firstAt + 2 * kReportEvery, hi = older->split - 1;
-            if (lo >= hi) break;
-            while (lo < hi) {  // the first line at or past the target
-              const int mid = lo + (hi - lo) / 2;
-              if (text.LineOffset(mid) < target) {
-                lo = mid + 1;
-              } else {
-                hi = mid;
-              }
-            }
+            const int low = m.firstAt + 2 * kReportEvery, high = older->split - 1;
+            if (low >= high) break;
+            int lo = LineAtOrPast(text, target, low, high);
             lo -= lo % checkpointEvery;  // where a scan can start; the first thread reports there too
             if (lo < m.firstAt + 2 * kReportEvery) break;
             m.parts.push_back(std::make_unique<Part>(lo));
@@ -436,17 +442,9 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     if (m.secondAt < 0 || total < m.secondBytes + kMinTakeOverBytes) return nullptr;
     const auto target = static_cast<size_t>(
         (kSecondKeeps * static_cast<double>(total) + static_cast<double>(m.secondBytes)) / (1 + kSecondKeeps));
-    int lo = std::max(line, m.secondAt + 2 * kReportEvery), hi = n - 1;
-    if (lo >= hi) return nullptr;
-    while (lo < hi) {  // the first line at or past the target
-      const int mid = lo + (hi - lo) / 2;
-      if (text.LineOffset(mid) < target) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    firstPart = std::make_unique<Part>(lo);
+    const int low = std::max(line, m.secondAt + 2 * kReportEvery), high = n - 1;
+    if (low >= high) return nullptr;
+    firstPart = std::make_unique<Part>(LineAtOrPast(text, target, low, high));
     m.firstPart = firstPart.get();
     return m.firstPart;
   };
