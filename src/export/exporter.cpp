@@ -218,8 +218,17 @@ inline void CustomExporter::WriteEscaped(std::string_view token) {
 }
 
 void CustomExporter::Grow(size_t n) {
-  // Doubling keeps the string's zero-filling of fresh room to about the size of the output.
-  buffer_.resize(std::max({used_ + n, 2 * buffer_.size(), size_t{4096}}));
+  const size_t want = used_ + n;
+  if (want > buffer_.capacity()) {
+    buffer_.reserve(std::max(want, 2 * buffer_.capacity()));
+    // A large output touches tens of megabytes of fresh memory, and first touches of small pages
+    // are what an export of a big file spends most of its time on; large pages cut their number.
+    AdviseLargePages(buffer_.data(), buffer_.capacity());
+  }
+  // The string fills fresh room with zeros: it is made a step at a time, so that no more memory
+  // is touched than the output is about to use.
+  constexpr size_t kStep = size_t{64} << 10;
+  buffer_.resize(std::min(buffer_.capacity(), std::max(want, buffer_.size() + kStep)));
 }
 
 void CustomExporter::InsertAtStart(std::string_view text) {
@@ -359,8 +368,6 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     AppendToBuffer(HeaderText());
   } else {
     buffer_.reserve(std::max<size_t>(4096, static_cast<size_t>(stop.Line - start.Line) * 128));
-    // A large output touches tens of megabytes of fresh memory, and first touches of small pages
-    // are what an export of a big file spends most of its time on; large pages cut their number.
     AdviseLargePages(buffer_.data(), buffer_.capacity());
   }
   firstAttribute_ = true;
