@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <tuple>
 
@@ -398,6 +399,26 @@ class HookEveryTokenExporter : public HtmlExporter {
   [[nodiscard]] bool FormattingHooksArePure() const override { return false; }
 };
 
+// Exports `lines` with `hl` `passes` times both through an exporter that replays formatting and
+// through one that calls the hooks for every token (window settings, then `setUp`); the last
+// output of each lands in `outputs`.
+void ExportBothWays(CustomHighlighter& hl, const std::vector<std::string>& lines, int passes,
+                    const std::function<void(HtmlExporter&)>& setUp, std::string (&outputs)[2]) {
+  HtmlExporter replaying;
+  HookEveryTokenExporter calling;
+  HtmlExporter* exporters[] = {&replaying, &calling};
+  for (int i = 0; i < 2; ++i) {
+    ApplyWindowExportSettings(*exporters[i]);
+    setUp(*exporters[i]);
+    exporters[i]->SetHighlighter(&hl);
+    TextLines text(lines);
+    for (int pass = 0; pass < passes; ++pass) {
+      ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
+    }
+    outputs[i] = exporters[i]->Buffer();
+  }
+}
+
 // A highlighter that hands out one attribute object and sets its colours and styles per token, as
 // highlighters that overlay one attribute on another do.
 class SharedAttributeHighlighter : public WordHighlighter {
@@ -439,19 +460,9 @@ TEST(HtmlExporter, ReplayedFormattingWritesWhatTheHooksWrite) {
     lines[0] += "x";
     const bool useBackground = rng() % 2 == 0;
     std::string outputs[2];
-    HtmlExporter replaying;
-    HookEveryTokenExporter calling;
-    HtmlExporter* exporters[] = {&replaying, &calling};
-    for (int i = 0; i < 2; ++i) {
-      ApplyWindowExportSettings(*exporters[i]);
-      exporters[i]->SetUseBackground(useBackground);
-      exporters[i]->SetHighlighter(&hl);
-      TextLines text(lines);
-      // Twice: what one export learnt must not leak into the next.
-      ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
-      ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
-      outputs[i] = exporters[i]->Buffer();
-    }
+    // Twice: what one export learnt must not leak into the next.
+    ASSERT_NO_FATAL_FAILURE(ExportBothWays(
+        hl, lines, 2, [&](HtmlExporter& e) { e.SetUseBackground(useBackground); }, outputs));
     ASSERT_EQ(outputs[0], outputs[1]) << "round " << round;
   }
 }
@@ -472,25 +483,20 @@ TEST(HtmlExporter, LongTokensAreEscapedAsByteByByte) {
         line = "x {" + body + "} y";  // one comment token holds the body
       }
       std::string outputs[2];
-      HtmlExporter replaying;
-      HookEveryTokenExporter calling;
-      HtmlExporter* exporters[] = {&replaying, &calling};
-      for (int i = 0; i < 2; ++i) {
-        ApplyWindowExportSettings(*exporters[i]);
-        if (set >= 1) {
-          exporters[i]->SetReplacement('~', "&#126;");
-          exporters[i]->SetReplacement('"', "&quot;");
-        }
-        if (set == 2) {
-          exporters[i]->SetReplacement('\t', "        ");
-          exporters[i]->SetReplacement('\x7f', "");
-        }
-        WordHighlighter hl;
-        exporters[i]->SetHighlighter(&hl);
-        TextLines text(lines);
-        ASSERT_EQ(exporters[i]->ExportWholeText(&text), ExportResult::Exported);
-        outputs[i] = exporters[i]->Buffer();
-      }
+      WordHighlighter hl;
+      ASSERT_NO_FATAL_FAILURE(ExportBothWays(
+          hl, lines, 1,
+          [&](HtmlExporter& e) {
+            if (set >= 1) {
+              e.SetReplacement('~', "&#126;");
+              e.SetReplacement('"', "&quot;");
+            }
+            if (set == 2) {
+              e.SetReplacement('\t', "        ");
+              e.SetReplacement('\x7f', "");
+            }
+          },
+          outputs));
       ASSERT_EQ(outputs[0], outputs[1]) << "set " << set << " round " << round;
     }
   }
