@@ -333,10 +333,8 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
             part = m.parts.back().get();
           }
         }
-        auto exporterK = std::make_unique<HtmlExporter>();
-        HtmlExporter& e = *exporterK;
-        SetUpHtmlExporter(e, second.get(), document);
-        e.SetCheckpointEvery(checkpointEvery);
+        // The same exporter again: its buffer has been touched already.
+        HtmlExporter& e = b;
         PartWriter partWriter(m, *part);
         e.SetOutputSink([&](std::string_view piece) { partWriter(piece); });
         bool alone = false;

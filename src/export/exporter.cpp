@@ -231,6 +231,12 @@ void CustomExporter::Grow(size_t n) {
   buffer_.resize(std::min(buffer_.capacity(), std::max(want, buffer_.size() + kStep)));
 }
 
+void CustomExporter::HandOver() {
+  sink_(std::string_view(buffer_.data(), used_));
+  handedOver_ += used_;
+  used_ = 0;
+}
+
 void CustomExporter::InsertAtStart(std::string_view text) {
   if (text.empty()) return;
   buffer_.insert(0, text);
@@ -353,10 +359,8 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   hl.AttachToText(lines);
   hl.SetCurrentText(&lines);
 
-  // Streaming hands the output over in pieces of about this size: small enough that the buffer
-  // costs few page faults, large enough that writing a piece is one cheap call.
-  constexpr size_t kPiece = size_t{256} << 10;
   const bool streaming = sink_ && !HeaderNeedsBody();
+  pieceLimit_ = streaming ? kPiece : SIZE_MAX;
   used_ = 0;  // what the string holds beyond is room
   // Whatever ends the export, the buffer is the output again afterwards.
   struct Closer {
@@ -372,11 +376,6 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   }
   firstAttribute_ = true;
   handedOver_ = 0;
-  auto handOver = [&] {
-    sink_(std::string_view(buffer_.data(), used_));
-    handedOver_ += used_;
-    used_ = 0;
-  };
   const bool cached = FormattingHooksArePure();
   if (cached) ResetFormattingCache();
 
@@ -387,6 +386,8 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       for (size_t i = 0; i < count; ++i) {
         exporter.WriteCachedToken({tokens[i].text, tokens[i].length}, tokens[i].attribute);
       }
+      // A line of megabytes goes out in pieces too, rather than growing the buffer to its size.
+      if (exporter.used_ >= exporter.pieceLimit_) [[unlikely]] exporter.HandOver();
     }
     CustomExporter& exporter;
   } receiver(*this);
@@ -400,7 +401,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       // Whatever follows a NUL byte in the line is written without an attribute.
       if (end < text.size()) WriteCachedToken(text.substr(end), nullptr);
       WriteLineBreak();
-      if (streaming && used_ >= kPiece) handOver();
+      if (used_ >= pieceLimit_) HandOver();
       return;
     }
     int col = 1;
@@ -431,9 +432,10 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
         EscapeToken(token, escaped, isSpace);
         AppendToBuffer(escaped);
       }
+      if (used_ >= pieceLimit_) [[unlikely]] HandOver();
     });
     WriteLineBreak();
-    if (streaming && used_ >= kPiece) handOver();
+    if (used_ >= pieceLimit_) HandOver();
   };
   bool stopped = false;
   // What to do with line `line` (1-based) of the range.
@@ -467,7 +469,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   if (!stopped) AppendToBuffer(FooterText());
   CloseBuffer();
   InsertAtStart(header);
-  if (streaming) handOver();
+  if (streaming) HandOver();
   return ExportResult::Exported;
 }
 

@@ -234,6 +234,8 @@ class CustomExporter {
     return buffer_.data() + used_;
   }
   void Grow(size_t n);
+  // Gives the output so far to the sink.
+  void HandOver();
   void Write(std::string_view text) {
     char* to = Room(text.size());
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
@@ -253,6 +255,10 @@ class CustomExporter {
   OutputSink sink_;
   LinePlan plan_;
   size_t handedOver_ = 0;  // bytes of the current export given to the sink
+  // Streaming hands the output over in pieces of about this size: small enough that the buffer
+  // costs few page faults, large enough that writing a piece is one cheap call.
+  static constexpr size_t kPiece = size_t{256} << 10;
+  size_t pieceLimit_ = SIZE_MAX;  // kPiece while an export streams
   int checkpointEvery_ = 0;
   bool firstAttribute_ = true;
   ::ostrel::Color color_ = clWindow;

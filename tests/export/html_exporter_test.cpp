@@ -502,6 +502,37 @@ TEST(HtmlExporter, LongTokensAreEscapedAsByteByByte) {
   }
 }
 
+// A streamed line of megabytes reaches the sink in pieces well below its size (the buffer does
+// not grow to hold it), both when formatting is replayed and when the hooks run per token, and the
+// pieces join to the buffered output.
+TEST(HtmlExporter, AHugeLineIsStreamedInPieces) {
+  std::string huge;
+  while (huge.size() < (size_t{3} << 20)) huge += "word 12 <{x}> & ";
+  const std::vector<std::string> lines = {"first", huge, "last"};
+  WordHighlighter hl;
+  HtmlExporter buffered;
+  ApplyWindowExportSettings(buffered);
+  buffered.SetHighlighter(&hl);
+  TextLines text(lines);
+  ASSERT_EQ(buffered.ExportWholeText(&text), ExportResult::Exported);
+
+  HtmlExporter replaying;
+  HookEveryTokenExporter calling;
+  for (HtmlExporter* e : {static_cast<HtmlExporter*>(&replaying), static_cast<HtmlExporter*>(&calling)}) {
+    ApplyWindowExportSettings(*e);
+    e->SetHighlighter(&hl);
+    std::string joined;
+    size_t largest = 0;
+    e->SetOutputSink([&](std::string_view piece) {
+      joined += piece;
+      largest = std::max(largest, piece.size());
+    });
+    ASSERT_EQ(e->ExportWholeText(&text), ExportResult::Exported);
+    EXPECT_EQ(joined, buffered.Buffer());
+    EXPECT_LT(largest, huge.size() / 4);
+  }
+}
+
 TEST(HtmlExporter, WindowSettings) {
   HtmlExporter e;
   ApplyWindowExportSettings(e);
