@@ -5,15 +5,11 @@
 namespace ostrel {
 
 void LineStorage::InsertSlots(int line, int count) {
-  if (slots_.capacity() < slots_.size() + static_cast<size_t>(count)) {
-    // Headroom, so that typing Enter in a huge file does not move the whole vector each time.
-    slots_.reserve(slots_.size() + static_cast<size_t>(count) + slots_.size() / 8);
-  }
-  slots_.insert(slots_.begin() + line, static_cast<size_t>(count), nullptr);
+  slots_.Insert(static_cast<size_t>(line), static_cast<size_t>(count));
 }
 
 void LineStorage::DeleteSlots(int line, int count) {
-  slots_.erase(slots_.begin() + line, slots_.begin() + line + count);
+  slots_.Erase(static_cast<size_t>(line), static_cast<size_t>(count));
 }
 
 LineStorage* TextBuffer::Storage(const void* key) const {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "highlight/large_pages.h"
+#include "highlight/line_values.h"
 #include "highlight/types.h"
 
 namespace ostrel {
@@ -19,9 +19,9 @@ class LineStorage {
 public:
   virtual ~LineStorage() = default;
 
-  [[nodiscard]] int Count() const { return static_cast<int>(slots_.size()); }
-  [[nodiscard]] LineState Slot(int line) const { return slots_[static_cast<size_t>(line)]; }
-  void SetSlot(int line, LineState value) { slots_[static_cast<size_t>(line)] = value; }
+  [[nodiscard]] int Count() const { return static_cast<int>(slots_.Count()); }
+  [[nodiscard]] LineState Slot(int line) const { return slots_.Get(static_cast<size_t>(line)); }
+  void SetSlot(int line, LineState value) { slots_.Set(static_cast<size_t>(line), value); }
 
   // Slot bookkeeping; subclasses that keep more per line extend them.
   virtual void InsertSlots(int line, int count);
@@ -33,7 +33,7 @@ public:
   virtual void LinesDeleted(int /*line*/, int /*count*/) {}
 
 private:
-  std::vector<LineState, LargePageAllocator<LineState>> slots_;
+  LineValues<LineState> slots_;
 };
 
 class TextBuffer {

@@ -58,12 +58,13 @@ XmlRangeInfo XmlRangeList::Info(int line) const {
 }
 
 void XmlRangeList::LoadInfo(int line, XmlRangeInfo& into) const {
-  if (line < 0 || line >= static_cast<int>(infos_.size()) || infos_[static_cast<size_t>(line)].empty()) {
+  const std::string* held = line >= 0 ? infos_.Find(static_cast<size_t>(line)) : nullptr;
+  if (held == nullptr || held->empty()) {
     into.OpenedNames.clear();
     into.CloseCounts.clear();
     return;
   }
-  const std::string& packed = infos_[static_cast<size_t>(line)];
+  const std::string& packed = *held;
   size_t pos = 0;
   into.OpenedNames.resize(GetNumber(packed, pos));
   into.CloseCounts.resize(GetNumber(packed, pos));
@@ -81,13 +82,13 @@ void XmlRangeList::LoadInfo(int line, XmlRangeInfo& into) const {
 
 void XmlRangeList::SetInfo(int line, const XmlRangeInfo& info) {
   if (line < 0) return;
-  if (line >= static_cast<int>(infos_.size())) infos_.resize(static_cast<size_t>(line) + 1);
-  std::string& packed = infos_[static_cast<size_t>(line)];
-  packed.clear();
+  const auto i = static_cast<size_t>(line);
   if (info.OpenedNames.empty() && info.CloseCounts.empty()) {
-    packed.shrink_to_fit();
+    if (infos_.Find(i) != nullptr) std::string().swap(infos_.At(i));
     return;
   }
+  std::string& packed = infos_.At(i);
+  packed.clear();
   PutNumber(packed, info.OpenedNames.size());
   PutNumber(packed, info.CloseCounts.size());
   for (std::int16_t c : info.CloseCounts) {
@@ -104,16 +105,12 @@ void XmlRangeList::SetInfo(int line, const XmlRangeInfo& info) {
 
 void XmlRangeList::InsertSlots(int line, int count) {
   HighlighterRangeList::InsertSlots(line, count);
-  if (line <= static_cast<int>(infos_.size())) {
-    infos_.insert(infos_.begin() + line, static_cast<size_t>(count), std::string{});
-  }
+  infos_.Insert(static_cast<size_t>(line), static_cast<size_t>(count));
 }
 
 void XmlRangeList::DeleteSlots(int line, int count) {
   HighlighterRangeList::DeleteSlots(line, count);
-  const int size = static_cast<int>(infos_.size());
-  if (line >= size) return;
-  infos_.erase(infos_.begin() + line, infos_.begin() + std::min(line + count, size));
+  infos_.Erase(static_cast<size_t>(line), static_cast<size_t>(count));
 }
 
 // --- XmlOpenElement

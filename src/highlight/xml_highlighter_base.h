@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "highlight/fold_highlighter.h"
+#include "highlight/line_values.h"
 
 namespace ostrel {
 
@@ -38,7 +39,7 @@ class XmlRangeList : public HighlighterRangeList {
   void DeleteSlots(int line, int count) override;
 
  private:
-  std::vector<std::string, LargePageAllocator<std::string>> infos_;
+  LineValues<std::string> infos_;
 };
 
 // One entry of the interned stacks of open element names (see XmlHighlighterRange).

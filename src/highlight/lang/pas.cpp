@@ -518,12 +518,12 @@ void PasHighlighterRange::Assign(const CustomHighlighterRange* source) {
 
 void PasRangeList::InsertSlots(int line, int count) {
   HighlighterRangeList::InsertSlots(line, count);
-  counters_.insert(counters_.begin() + line, static_cast<size_t>(count), PasLineCounters{});
+  counters_.Insert(static_cast<size_t>(line), static_cast<size_t>(count));
 }
 
 void PasRangeList::DeleteSlots(int line, int count) {
   HighlighterRangeList::DeleteSlots(line, count);
-  counters_.erase(counters_.begin() + line, counters_.begin() + line + count);
+  counters_.Erase(static_cast<size_t>(line), static_cast<size_t>(count));
 }
 
 // --- PasHighlighter: construction and settings

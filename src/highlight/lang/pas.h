@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "highlight/fold_highlighter.h"
+#include "highlight/line_values.h"
 
 namespace ostrel {
 
@@ -128,15 +129,14 @@ struct PasLineCounters {
 class PasRangeList : public HighlighterRangeList {
  public:
   [[nodiscard]] PasLineCounters Counters(int line) const {
-    return line >= 0 && line < static_cast<int>(counters_.size()) ? counters_[static_cast<size_t>(line)]
-                                                                  : PasLineCounters{};
+    return line >= 0 ? counters_.Get(static_cast<size_t>(line)) : PasLineCounters{};
   }
-  void SetCounters(int line, PasLineCounters c) { counters_[static_cast<size_t>(line)] = c; }
+  void SetCounters(int line, PasLineCounters c) { counters_.Set(static_cast<size_t>(line), c); }
   void InsertSlots(int line, int count) override;
   void DeleteSlots(int line, int count) override;
 
  private:
-  std::vector<PasLineCounters, LargePageAllocator<PasLineCounters>> counters_;
+  LineValues<PasLineCounters> counters_;
 };
 
 class PasHighlighter : public CustomFoldHighlighter {
