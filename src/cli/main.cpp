@@ -1,5 +1,6 @@
 // ostrel-highlight: runs the editor's highlighters over a file without a display.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -152,7 +153,22 @@ class Output {
   }
   void Write(std::string_view data) {
     if (file_ == nullptr) Open();
-    if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) Fail();
+    if (data.size() < kDirect) {
+      if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) Fail();
+      return;
+    }
+    // The export hands over large pieces: each goes out in one call, where the stream would
+    // first top up its small buffer and so make two of them.
+    if (std::fflush(file_) != 0) Fail();
+    const int fd = fileno(file_);
+    while (!data.empty()) {
+      const ssize_t n = ::write(fd, data.data(), data.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail();
+      }
+      data.remove_prefix(static_cast<size_t>(n));
+    }
   }
   void Close() {
     if (file_ == nullptr) Open();
@@ -178,6 +194,7 @@ class Output {
     throw IoError((toStdout ? std::string("cannot write standard output") : "cannot write " + path_) + ": " +
                   std::strerror(errno));
   }
+  static constexpr size_t kDirect = size_t{64} << 10;
   std::string path_;
   std::FILE* file_ = nullptr;
 };
