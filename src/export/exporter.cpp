@@ -293,20 +293,46 @@ int CustomExporter::FormattingIndex() {
   key.rest |= (isSpace ? 1u << 8 : 0u) | static_cast<std::uint32_t>(formatting_) << 10;
   const std::uint64_t hash = key.colors * 0x9E3779B97F4A7C15ull ^ key.rest * 0xC2B2AE3D27D4EB4Full;
   static_assert(std::tuple_size_v<decltype(changes_)> == 512);
-  FormattingChange& c = changes_[hash >> 55];
-  if (c.key == key) [[likely]] {
-    if (c.textSize != 0) Write(std::string_view(changeTexts_.data() + c.textStart, c.textSize));
-    if (c.to != formatting_) {
-      const Formatting& f = formattings_[static_cast<size_t>(c.to)];
-      firstAttribute_ = f.first;
-      lastBackground_ = f.background;
-      lastForeground_ = f.foreground;
-      lastStyle_ = f.style;
-      formatting_ = c.to;
-    }
+  // Two slots per key, the one used last first: frequent changes that land on the same slot
+  // would otherwise push each other out on every token (a TeX text relearnt tens of thousands).
+  FormattingChange* const pair = &changes_[(hash >> 56) * 2];
+  if (pair[0].key == key) [[likely]] {
+    ReplayChange(pair[0]);
     return;
   }
-  LearnFormattingChange(c, key, isSpace, attribute);
+  if (pair[1].key == key) {
+    std::swap(pair[0], pair[1]);
+    ReplayChange(pair[0]);
+    return;
+  }
+  pair[1] = pair[0];
+  LearnFormattingChange(pair[0], key, isSpace, attribute);
+}
+
+[[gnu::always_inline]] inline void CustomExporter::ReplayChange(const FormattingChange& c) {
+  if (c.textSize != 0) WriteChangeText(c);
+  if (c.to != formatting_) {
+    const Formatting& f = formattings_[static_cast<size_t>(c.to)];
+    firstAttribute_ = f.first;
+    lastBackground_ = f.background;
+    lastForeground_ = f.foreground;
+    lastStyle_ = f.style;
+    formatting_ = c.to;
+  }
+}
+
+[[gnu::always_inline]] inline void CustomExporter::WriteChangeText(const FormattingChange& c) {
+  // Nearly every token of a colourful text changes the formatting, and most change texts are a
+  // few dozen bytes: whole chunks are copied without a call, the room taking what lies beyond.
+  const size_t n = c.textSize;
+  char* o = Room(n + kChangeChunk);
+  const char* from = changeTexts_.data() + c.textStart;
+  for (size_t i = 0; i < n; i += kChangeChunk) {
+    char chunk[kChangeChunk];
+    std::memcpy(chunk, from + i, kChangeChunk);
+    std::memcpy(o + i, chunk, kChangeChunk);
+  }
+  used_ += n;
 }
 
 void CustomExporter::LearnFormattingChange(FormattingChange& c, const ChangeKey& key, bool isSpace,
@@ -326,6 +352,8 @@ void CustomExporter::LearnFormattingChange(FormattingChange& c, const ChangeKey&
   c.textStart = static_cast<std::uint32_t>(changeTexts_.size());
   c.textSize = static_cast<std::uint32_t>(size);
   changeTexts_.append(buffer_.data() + before, size);
+  // Padded to whole chunks, which WriteChangeText copies.
+  changeTexts_.append((kChangeChunk - size % kChangeChunk) % kChangeChunk, '\0');
   formatting_ = c.to;
 }
 

@@ -211,6 +211,11 @@ class CustomExporter {
     std::uint32_t textSize = 0;
   };
   void ResetFormattingCache();
+  // Change texts are kept and copied in chunks of this size.
+  static constexpr size_t kChangeChunk = 16;
+  void WriteChangeText(const FormattingChange& c);
+  // A cached change: its text, then the formatting it leads to.
+  void ReplayChange(const FormattingChange& c);
   // ApplyTokenAttribute through the cache of FormattingHooksArePure exporters.
   void ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute);
   // A token of such an exporter: its change of formatting, then its text.

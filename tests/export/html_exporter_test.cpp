@@ -467,6 +467,28 @@ TEST(HtmlExporter, ReplayedFormattingWritesWhatTheHooksWrite) {
   }
 }
 
+// Hundreds of formattings: changes share the cache's slots, move between them and push each
+// other out, and every one replayed must still be what the hooks write.
+TEST(HtmlExporter, CrowdedFormattingCacheReplaysWhatTheHooksWrite) {
+  std::mt19937 rng(23);
+  SharedAttributeHighlighter hl;
+  for (int n = 0; n < 300; ++n) {
+    hl.looks.emplace_back(static_cast<Color>(rng() % 0x1000000), static_cast<Color>(rng() % 0x1000000),
+                          static_cast<std::uint8_t>(rng() % 16));
+  }
+  const char* pieces[] = {"ab", "12", " ", ";", "<", "{c", "}"};
+  std::vector<std::string> lines(400);
+  for (auto& line : lines) {
+    for (int n = static_cast<int>(rng() % 30); n > 0; --n) line += pieces[rng() % std::size(pieces)];
+  }
+  for (const bool useBackground : {false, true}) {
+    std::string outputs[2];
+    ASSERT_NO_FATAL_FAILURE(ExportBothWays(
+        hl, lines, 2, [&](HtmlExporter& e) { e.SetUseBackground(useBackground); }, outputs));
+    ASSERT_EQ(outputs[0], outputs[1]) << "background " << useBackground;
+  }
+}
+
 // Long tokens are copied many bytes at a time up to the next byte to replace: the output must be
 // what replacing byte by byte gives, wherever the replaced bytes stand, for the usual three
 // replacements and for sets the fast search does not cover (more than four bytes, an empty or a
