@@ -206,13 +206,7 @@ inline void CustomExporter::WriteEscaped(std::string_view token) {
 
 [[gnu::always_inline]] inline void CustomExporter::WriteCachedToken(std::string_view token,
                                                                    const HighlighterAttributes* attribute) {
-  bool isSpace = true;
-  for (char c : token) {
-    if (c != ' ') {
-      isSpace = false;  // most tokens stop at their first byte
-      break;
-    }
-  }
+  const bool isSpace = IsBlank(token);
   ApplyTokenAttributeCached(isSpace, attribute);
   WriteEscaped(token);
 }
@@ -265,6 +259,7 @@ ExportResult CustomExporter::ExportLineRange(const std::vector<std::string>* lin
 }
 
 void CustomExporter::ResetFormattingCache() {
+  noChange_[0].rest = noChange_[1].rest = kNoChange;
   formattings_.clear();
   for (FormattingChange& c : changes_) c.key.rest = kNoChange;
   changeTexts_.clear();
@@ -280,8 +275,8 @@ int CustomExporter::FormattingIndex() {
   return static_cast<int>(formattings_.size() - 1);
 }
 
-[[gnu::always_inline]] inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace,
-                                                                            const HighlighterAttributes* attribute) {
+[[gnu::always_inline]] inline CustomExporter::ChangeKey CustomExporter::KeyOf(
+    bool isSpace, const HighlighterAttributes* attribute) const {
   ChangeKey key;
   if (attribute != nullptr) {
     key.colors = attribute->Background() | static_cast<std::uint64_t>(attribute->Foreground()) << 32;
@@ -291,12 +286,26 @@ int CustomExporter::FormattingIndex() {
     key.rest = 1u << 9;
   }
   key.rest |= (isSpace ? 1u << 8 : 0u) | static_cast<std::uint32_t>(formatting_) << 10;
+  return key;
+}
+
+[[gnu::always_inline]] inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace,
+                                                                            const HighlighterAttributes* attribute) {
+  ApplyChange(KeyOf(isSpace, attribute), isSpace, attribute);
+}
+
+[[gnu::always_inline]] inline void CustomExporter::ApplyChange(const ChangeKey& key, bool isSpace,
+                                                              const HighlighterAttributes* attribute) {
   const std::uint64_t hash = key.colors * 0x9E3779B97F4A7C15ull ^ key.rest * 0xC2B2AE3D27D4EB4Full;
   static_assert(std::tuple_size_v<decltype(changes_)> == 512);
   // Two slots per key, the one used last first: frequent changes that land on the same slot
   // would otherwise push each other out on every token (a TeX text relearnt tens of thousands).
   FormattingChange* const pair = &changes_[(hash >> 56) * 2];
   if (pair[0].key == key) [[likely]] {
+    // A change that writes nothing and keeps the formatting is remembered apart: the tokens
+    // after it that make it again only add their text (runs of one attribute, such as TeX text
+    // whose every character is a token, then go out in one piece).
+    if (pair[0].textSize == 0 && pair[0].to == formatting_) noChange_[isSpace ? 1 : 0] = key;
     ReplayChange(pair[0]);
     return;
   }
@@ -411,11 +420,26 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
   struct Receiver final : TokenReceiver {
     explicit Receiver(CustomExporter& e) : exporter(e) {}
     void Tokens(const WalkedToken* tokens, size_t count) override {
+      CustomExporter& e = exporter;
+      // The text of the tokens since the last change of formatting, while it lies in one piece.
+      const char* from = nullptr;
+      const char* to = nullptr;
       for (size_t i = 0; i < count; ++i) {
-        exporter.WriteCachedToken({tokens[i].text, tokens[i].length}, tokens[i].attribute);
+        const WalkedToken& t = tokens[i];
+        const bool isSpace = IsBlank({t.text, t.length});
+        const ChangeKey key = e.KeyOf(isSpace, t.attribute);
+        if (key == e.noChange_[isSpace ? 1 : 0] && t.text == to) {
+          to += t.length;
+          continue;
+        }
+        if (from != to) e.WriteEscaped({from, static_cast<size_t>(to - from)});
+        e.ApplyChange(key, isSpace, t.attribute);
+        from = t.text;
+        to = t.text + t.length;
       }
+      if (from != to) e.WriteEscaped({from, static_cast<size_t>(to - from)});
       // A line of megabytes goes out in pieces too, rather than growing the buffer to its size.
-      if (exporter.used_ >= exporter.pieceLimit_) [[unlikely]] exporter.HandOver();
+      if (e.used_ >= e.pieceLimit_) [[unlikely]] e.HandOver();
     }
     CustomExporter& exporter;
   } receiver(*this);

@@ -218,6 +218,16 @@ class CustomExporter {
   void ReplayChange(const FormattingChange& c);
   // ApplyTokenAttribute through the cache of FormattingHooksArePure exporters.
   void ApplyTokenAttributeCached(bool isSpace, const HighlighterAttributes* attribute);
+  // The cache's key of a token's change of formatting, and the change it stands for.
+  [[nodiscard]] ChangeKey KeyOf(bool isSpace, const HighlighterAttributes* attribute) const;
+  void ApplyChange(const ChangeKey& key, bool isSpace, const HighlighterAttributes* attribute);
+  // Whether every byte of a token is a blank (code 32); most tokens tell at their first byte.
+  static bool IsBlank(std::string_view token) {
+    for (char c : token) {
+      if (c != ' ') return false;
+    }
+    return true;
+  }
   // A token of such an exporter: its change of formatting, then its text.
   void WriteCachedToken(std::string_view token, const HighlighterAttributes* attribute);
   // A change not in the cache: calls the hooks and keeps what they wrote in slot `c`.
@@ -252,6 +262,10 @@ class CustomExporter {
 
   std::vector<Formatting> formattings_;
   std::array<FormattingChange, 512> changes_;
+  // The last change found that writes nothing and keeps the formatting, for a token with text and
+  // for a blank one (its key names the formatting it starts from, so it holds until the cache
+  // starts over).
+  ChangeKey noChange_[2];
   std::string changeTexts_;
   int formatting_ = 0;
 

@@ -468,24 +468,27 @@ TEST(HtmlExporter, ReplayedFormattingWritesWhatTheHooksWrite) {
 }
 
 // Hundreds of formattings: changes share the cache's slots, move between them and push each
-// other out, and every one replayed must still be what the hooks write.
+// other out; thousands: the cache starts over within an export. Every change replayed must
+// still be what the hooks write.
 TEST(HtmlExporter, CrowdedFormattingCacheReplaysWhatTheHooksWrite) {
   std::mt19937 rng(23);
-  SharedAttributeHighlighter hl;
-  for (int n = 0; n < 300; ++n) {
-    hl.looks.emplace_back(static_cast<Color>(rng() % 0x1000000), static_cast<Color>(rng() % 0x1000000),
-                          static_cast<std::uint8_t>(rng() % 16));
-  }
   const char* pieces[] = {"ab", "12", " ", ";", "<", "{c", "}"};
-  std::vector<std::string> lines(400);
-  for (auto& line : lines) {
-    for (int n = static_cast<int>(rng() % 30); n > 0; --n) line += pieces[rng() % std::size(pieces)];
-  }
-  for (const bool useBackground : {false, true}) {
-    std::string outputs[2];
-    ASSERT_NO_FATAL_FAILURE(ExportBothWays(
-        hl, lines, 2, [&](HtmlExporter& e) { e.SetUseBackground(useBackground); }, outputs));
-    ASSERT_EQ(outputs[0], outputs[1]) << "background " << useBackground;
+  for (const int looks : {300, 6000}) {
+    SharedAttributeHighlighter hl;
+    for (int n = 0; n < looks; ++n) {
+      hl.looks.emplace_back(static_cast<Color>(rng() % 0x1000000), static_cast<Color>(rng() % 0x1000000),
+                            static_cast<std::uint8_t>(rng() % 16));
+    }
+    std::vector<std::string> lines(looks < 1000 ? 400 : 1500);
+    for (auto& line : lines) {
+      for (int n = static_cast<int>(rng() % 30); n > 0; --n) line += pieces[rng() % std::size(pieces)];
+    }
+    for (const bool useBackground : {false, true}) {
+      std::string outputs[2];
+      ASSERT_NO_FATAL_FAILURE(ExportBothWays(
+          hl, lines, 2, [&](HtmlExporter& e) { e.SetUseBackground(useBackground); }, outputs));
+      ASSERT_EQ(outputs[0], outputs[1]) << looks << " looks, background " << useBackground;
+    }
   }
 }
 
