@@ -73,6 +73,10 @@ constexpr size_t kMinTakeOverBytes = size_t{256} << 10;
 constexpr int kMaxTakeOvers = 8;
 // The second thread's output is kept in blocks of this size.
 constexpr size_t kBlock = size_t{8} << 20;
+// and handed to the output in pieces of at most this size, as the exporters hand theirs: the
+// kernel takes page-cache memory in pieces as large as a write, and megabytes at once came from
+// memory first touched, at a tenth of the speed, far more often than smaller pieces.
+constexpr size_t kWritePiece = size_t{256} << 10;
 
 // A part of the output the second thread writes into memory: from line `split` on, until its
 // formatting agrees with that of the part it wrote before (which starts further down), or to the
@@ -517,7 +521,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       m.changed.wait(lock, [&] { return p.written > at || p.done; });
       if (p.written <= at) break;
       const char* from = p.blocks[at / kBlock].data() + at % kBlock;
-      const size_t count = std::min(p.written - at, kBlock - at % kBlock);
+      const size_t count = std::min({p.written - at, kBlock - at % kBlock, kWritePiece});
       lock.unlock();
       write(std::string_view(from, count));
       at += count;
