@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,22 @@ Options ParseArgs(int argc, char** argv) {
 
 // The input file (or standard input), read into a buffer of its own size when it is a regular
 // file.
+// Files from this size on are read on two threads.
+constexpr size_t kReadInTwoBytes = size_t{4} << 20;
+
+// Reads up to `n` bytes at `offset`, fewer only at the end of the file.
+size_t ReadAt(int fd, char* to, size_t n, size_t offset, const std::string& path) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(fd, to + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw IoError("cannot read " + path + ": " + std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 ostrel::TextView ReadInput(const std::string& path) {
   if (path.empty() || path == "-") {
     std::ios::sync_with_stdio(false);
@@ -123,7 +141,37 @@ ostrel::TextView ReadInput(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
   size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   ostrel::LargeBytes data(capacity + 1);
-  size_t size = capacity > 0 ? std::fread(data.data(), 1, capacity, f) : 0;
+  size_t size = 0;
+  if (capacity >= kReadInTwoBytes && std::thread::hardware_concurrency() >= 2) {
+    // Most of a large read is the kernel taking fresh memory for the copy: two threads share it.
+    const int fd = fileno(f);
+    const size_t half = capacity / 2;
+    size_t second = 0;
+    std::exception_ptr secondError;
+    std::thread reader([&] {
+      try {
+        second = ReadAt(fd, data.data() + half, capacity - half, half, path);
+      } catch (...) {
+        secondError = std::current_exception();
+      }
+    });
+    size_t first = 0;
+    try {
+      first = ReadAt(fd, data.data(), half, 0, path);
+    } catch (...) {
+      reader.join();
+      throw;
+    }
+    reader.join();
+    if (secondError) std::rethrow_exception(secondError);
+    // A file that shrank meanwhile ends where the first gap starts.
+    size = first < half ? first : half + second;
+    if (std::fseek(f, static_cast<long>(size), SEEK_SET) != 0) {
+      throw IoError("cannot read " + path + ": " + std::strerror(errno));
+    }
+  } else if (capacity > 0) {
+    size = std::fread(data.data(), 1, capacity, f);
+  }
   // A file that grew meanwhile, or one whose size is not known: read on until its end.
   if (size == capacity) {
     char buf[1 << 16];

@@ -217,6 +217,18 @@ TEST_F(Cli, LargeHtmlIsWrittenWholeAndWriteErrorsAreReported) {
   }
 }
 
+// A file of megabytes is read in two halves at once: every byte arrives in its place.
+TEST_F(Cli, AFileReadInTwoHalvesGivesTheSameHtmlAsStandardInput) {
+  std::string source;
+  for (int i = 0; source.size() < (size_t{9} << 19); ++i) source += "[s" + std::to_string(i) + "]\nk" + std::to_string(i) + "=v\n";
+  fs::path f = Write("halves.ini", source);
+  Result fromFile = Run("'" + f.string() + "'");
+  Result fromStdin = Run("--lang ini -", source);
+  EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_GT(fromFile.out.size(), source.size());
+  EXPECT_TRUE(fromFile.out == fromStdin.out);
+}
+
 TEST_F(Cli, FoldsOfAPascalFile) {
   fs::path f = Write("a.pas", "begin\n  x; begin end;\n\nend.\n");
   Result r = Run("--format folds '" + f.string() + "'");
