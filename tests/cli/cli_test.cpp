@@ -220,7 +220,8 @@ TEST_F(Cli, LargeHtmlIsWrittenWholeAndWriteErrorsAreReported) {
 // A file of megabytes is read in two halves at once: every byte arrives in its place.
 TEST_F(Cli, AFileReadInTwoHalvesGivesTheSameHtmlAsStandardInput) {
   std::string source;
-  for (int i = 0; source.size() < (size_t{9} << 19); ++i) source += "[s" + std::to_string(i) + "]\nk" + std::to_string(i) + "=v\n";
+  for (int i = 0; source.size() < (size_t{9} << 19); ++i)
+    source += "[s" + std::to_string(i) + "]\nk" + std::to_string(i) + "=v\n";
   fs::path f = Write("halves.ini", source);
   Result fromFile = Run("'" + f.string() + "'");
   Result fromStdin = Run("--lang ini -", source);
