@@ -105,10 +105,10 @@ struct Part {
 struct Meeting {
   std::mutex mutex;
   std::condition_variable changed;
-  int firstAt = 0;          // the first thread's last report: a line it has started
-  size_t firstBytes = 0;    // the bytes of the lines before it
+  int firstAt = 0;            // the first thread's last report: a line it has started
+  size_t firstBytes = 0;      // the bytes of the lines before it
   bool firstMeeting = false;  // the first thread passed the start of the part it meets
-  bool abandoned = false;   // the first thread writes the rest alone: the second may stop
+  bool abandoned = false;     // the first thread writes the rest alone: the second may stop
   // In the order the second thread writes them: each starts above the one before.
   std::vector<std::unique_ptr<Part>> parts;
   // The second thread's last report while it writes the end of the text (a line it has started,
@@ -179,6 +179,20 @@ int LineAtOrPast(const TextView& text, size_t target, int low, int high) {
   return low;
 }
 
+// A highlighter from `create` that does no more than the export needs: one whose folds decide
+// nothing about its tokens keeps no fold blocks (the markup languages spend a tenth of their
+// time on them).
+std::unique_ptr<CustomHighlighter> CreateForExport(const HighlighterFactory& create) {
+  std::unique_ptr<CustomHighlighter> hl = create();
+  auto* folding = dynamic_cast<CustomFoldHighlighter*>(hl.get());
+  if (folding != nullptr && !folding->FoldsShapeTokens()) {
+    for (int i = 0; i < folding->FoldConfigCount(); ++i) {
+      if (CustomFoldConfig* config = folding->FoldConfigAt(i)) config->SetEnabled(false);
+    }
+  }
+  return hl;
+}
+
 }  // namespace
 
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
@@ -186,14 +200,13 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
                      int firstTakeOverLine) {
   const int n = text.LineCount();
   const size_t total = text.LineOffset(n);
-  std::unique_ptr<CustomHighlighter> first = create();
+  std::unique_ptr<CustomHighlighter> first = CreateForExport(create);
   TextOfOneThread firstText(text);
-  const bool twoThreads = n >= 2 && first != nullptr &&
-                          (splitLine >= 0 ? splitLine < n
-                                          : UsableCores() >= 2 && total >= kMinBytes);
+  const bool twoThreads =
+      n >= 2 && first != nullptr && (splitLine >= 0 ? splitLine < n : UsableCores() >= 2 && total >= kMinBytes);
   if (!twoThreads) return StreamHtml(first.get(), firstText, document, write);
 
-  std::unique_ptr<CustomHighlighter> second = create();
+  std::unique_ptr<CustomHighlighter> second = CreateForExport(create);
   if (auto* folding = dynamic_cast<CustomFoldHighlighter*>(second.get())) folding->UseOwnRangePool();
   TextOfOneThread secondText(text);
   // Each thread's exporter and counters in memory of their own: variables that both threads
@@ -496,7 +509,10 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
           return line < own->split ? Skip : Export;
         }
         return Stop;
-      case Meet::Never: sa.alone = true; abandon(); return Export;
+      case Meet::Never:
+        sa.alone = true;
+        abandon();
+        return Export;
       case Meet::No: return Export;
     }
     return Export;

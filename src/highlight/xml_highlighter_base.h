@@ -92,6 +92,8 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
 
   [[nodiscard]] int FoldConfigCount() const override { return 5; }
   [[nodiscard]] int FoldConfigInternalCount() const override { return 6; }
+  // The markup scanners track elements and blocks for folding only.
+  [[nodiscard]] bool FoldsShapeTokens() const override { return false; }
 
   void StartLine(std::string_view text, int line) override;
 
