@@ -28,13 +28,14 @@ namespace {
 // text's list of storages is not shared between threads: each thread gets a view of its own.
 class TextOfOneThread final : public TextBuffer {
  public:
-  explicit TextOfOneThread(const TextBuffer& text) : text_(text) {}
-  [[nodiscard]] int LineCount() const override { return text_.LineCount(); }
-  [[nodiscard]] std::string_view Line(int line) const override { return text_.Line(line); }
-  [[nodiscard]] bool ZeroTerminatedLines() const override { return text_.ZeroTerminatedLines(); }
+  explicit TextOfOneThread(const TextView& text) : text_(text) {}
+  [[nodiscard]] int LineCount() const override { return text_.TextView::LineCount(); }
+  // Asked for every line: the view's own lookup, without a second virtual call.
+  [[nodiscard]] std::string_view Line(int line) const override { return text_.TextView::Line(line); }
+  [[nodiscard]] bool ZeroTerminatedLines() const override { return text_.TextView::ZeroTerminatedLines(); }
 
  private:
-  const TextBuffer& text_;
+  const TextView& text_;
 };
 
 // The cores this process may run on (a process kept to one core by its affinity gains nothing
