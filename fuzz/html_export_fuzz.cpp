@@ -79,13 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       const bool exported =
           ostrel::cli::StreamHtml(other.get(), view, false, [&](std::string_view piece) { one += piece; });
       // A meeting point, a line above it from which the second thread takes over again, and one
-      // below it from which the first thread takes over (-1, or out of reach: none).
+      // below it from which the first thread takes over (-1, or out of reach: none); the second
+      // thread scans down to its lines or starts there from a guess.
       const int split = (a * 256 + b) % view.LineCount();
       const int takeOver = (a ^ b) % (split + 1) - 1;
       const int firstTakeOver = (a & 1) != 0 ? split + 1 + (a + b) % (view.LineCount() - split) : -1;
-      const bool exportedInTwo = ostrel::cli::StreamHtmlInTwo(
-          [language] { return language->create(); }, view, false, [&](std::string_view piece) { two += piece; },
-          split, takeOver, firstTakeOver);
+      const bool exportedInTwo = ostrel::cli::StreamHtmlInTwo([language] { return language->create(); }, view, false,
+                                                              [&](std::string_view piece) { two += piece; }, split,
+                                                              takeOver, firstTakeOver, (b & 1) != 0);
       if (exported != exportedInTwo || one != two) differs("the export on two threads");
     }
   }

@@ -79,6 +79,34 @@ constexpr size_t kBlock = size_t{8} << 20;
 // memory first touched, at a tenth of the speed, far more often than smaller pieces.
 constexpr size_t kWritePiece = size_t{256} << 10;
 
+// The state a highlighter stood in at the end of a line, as TokenStateValue tells it; not known
+// where it is more than a number (or the language has no such numbers).
+struct StateAt {
+  bool known = false;
+  std::intptr_t value = 0;
+};
+
+// The state at the end of the line before the one an exporter is about to write: its line-end
+// hook keeps the last one.
+class LineEndStates {
+ public:
+  LineEndStates(CustomHighlighter& hl, bool values) : hl_(hl), values_(values) {}
+  void Attach(CustomExporter& e) {
+    if (values_) e.SetLineEndHook([this](int line) { Ended(line); });
+  }
+  void Ended(int line) {
+    last_ = line;
+    state_.known = hl_.TokenStateValue(state_.value);
+  }
+  [[nodiscard]] StateAt Before(int line) const { return last_ == line - 1 ? state_ : StateAt{}; }
+
+ private:
+  CustomHighlighter& hl_;
+  bool values_;
+  int last_ = -1;
+  StateAt state_;
+};
+
 // A part of the output the second thread writes into memory: from line `split` on, until its
 // formatting agrees with that of the part it wrote before (which starts further down), or to the
 // end of the text.
@@ -88,6 +116,7 @@ struct Part {
   struct Record {
     CustomExporter::Formatting formatting;  // open after line split + i
     size_t outputSize;                      // this part's bytes up to the end of that line
+    StateAt state;                          // the highlighter's state there
   };
   std::vector<Record> records;
   // Blocks filled one after the other, `written` bytes in all; a block's bytes do not move once
@@ -118,6 +147,9 @@ struct Meeting {
   size_t secondBytes = 0;
   Part* firstPart = nullptr;
   std::exception_ptr secondError;
+  // The language tells its states as numbers: a part may start from a guessed state, and meets
+  // another only where both the formatting and the state agree.
+  bool values = false;
 };
 
 // Writes what an exporter hands over into the blocks of `part`.
@@ -155,12 +187,15 @@ class PartWriter {
 // after the line before, with `from` set to the part's byte that follows; Never when the part will
 // not tell (it ended before, or agreeing takes too long), and the writer goes on alone.
 enum class Meet : std::uint8_t { Yes, No, Never };
-Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, size_t& from) {
+Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, StateAt state,
+              size_t& from) {
   const size_t index = static_cast<size_t>(line - 1 - part.split);
   std::unique_lock lock(m.mutex);
   m.changed.wait(lock, [&] { return part.records.size() > index || part.done || m.abandoned; });
   if (index >= part.records.size()) return Meet::Never;  // the part ended without that line
-  if (part.records[index].formatting == current) {
+  const Part::Record& r = part.records[index];
+  const bool sameState = !m.values || (state.known && r.state.known && state.value == r.state.value);
+  if (r.formatting == current && sameState) {
     from = part.records[index].outputSize;
     return Meet::Yes;
   }
@@ -198,7 +233,7 @@ std::unique_ptr<CustomHighlighter> CreateForExport(const HighlighterFactory& cre
 
 bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, bool document,
                      const std::function<void(std::string_view)>& write, int splitLine, int takeOverLine,
-                     int firstTakeOverLine) {
+                     int firstTakeOverLine, bool guessAtSplit) {
   const int n = text.LineCount();
   const size_t total = text.LineOffset(n);
   std::unique_ptr<CustomHighlighter> first = CreateForExport(create);
@@ -219,6 +254,12 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
 
   Meeting m;
   const bool fixed = splitLine >= 0;
+  // Both highlighters stand in the same state at a line end exactly when they tell the same number.
+  m.values = first->TokenStatesHaveValues() && second->TokenStatesHaveValues();
+  // Then the second thread need not scan down to where it starts: it starts from a guess, and
+  // its output counts from the line where its state and formatting meet those of the thread
+  // writing above it (a guess is mostly right, or right again within a line or two).
+  const bool guess = m.values && (fixed ? guessAtSplit : true);
   std::unique_ptr<Part> firstPart;
   if (fixed) {
     m.parts.push_back(std::make_unique<Part>(splitLine));
@@ -262,6 +303,8 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       HtmlExporter& b = *exporterB;
       SetUpHtmlExporter(b, second.get(), document);
       b.SetCheckpointEvery(checkpointEvery);
+      LineEndStates endsB(*second, m.values);
+      endsB.Attach(b);
       std::unique_ptr<PartWriter> writer = fixed ? std::make_unique<PartWriter>(m, *part) : nullptr;
       // Nothing comes before the meeting point but the header, which stays with the part.
       b.SetOutputSink([&](std::string_view piece) {
@@ -293,7 +336,8 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
           if (m.abandoned) return Stop;
           // The record comes first: the first thread may need it to get to where it meets this
           // part, before it can write the lines that this part waits for below.
-          if (index < kRecordedLines) part->records.push_back({b.CurrentFormatting(), b.OutputSize()});
+          if (index < kRecordedLines)
+            part->records.push_back({b.CurrentFormatting(), b.OutputSize(), endsB.Before(line)});
           if (line % kReportEvery == 0 && side->meet == nullptr) {
             m.secondAt = line;
             m.secondBytes = text.LineOffset(line);
@@ -304,7 +348,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         if (side->meet != nullptr && line > side->meet->split) {
           // The first thread took over the end of this part.
           size_t from = 0;
-          switch (MeetPart(m, *side->meet, line, b.CurrentFormatting(), from)) {
+          switch (MeetPart(m, *side->meet, line, b.CurrentFormatting(), endsB.Before(line), from)) {
             case Meet::Yes: {
               std::lock_guard lock(m.mutex);
               part->next = side->meet;
@@ -317,7 +361,29 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         }
         return Export;
       });
-      b.ExportWholeText(&secondText);
+      // From a guess the second thread starts at once, at the line where the work left on both
+      // sides balances while the first thread is still at the top.
+      bool guessed = false;
+      if (guess && fixed) {
+        guessed = true;
+      } else if (guess) {
+        int line =
+            LineAtOrPast(text, static_cast<size_t>(static_cast<double>(total) / (1 + kFirstSecondShare)), 0, n - 1);
+        line -= line % kReportEvery;
+        std::lock_guard lock(m.mutex);
+        if (!m.abandoned && line >= m.firstAt + 2 * kReportEvery) {
+          side->split = line;
+          m.parts.push_back(std::make_unique<Part>(line));
+          part = m.parts.back().get();
+          writer = std::make_unique<PartWriter>(m, *part);
+          guessed = true;
+        }
+      }
+      if (guessed) {
+        b.ExportLineRange(&secondText, {1, side->split + 1}, {INT_MAX, INT_MAX});
+      } else {
+        b.ExportWholeText(&secondText);
+      }
       auto finish = [&](Part& p) {
         std::lock_guard lock(m.mutex);
         p.done = p.complete = true;
@@ -365,13 +431,13 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
             std::lock_guard lock(m.mutex);
             if (m.abandoned) return Stop;
             if (index < kRecordedLines) {
-              part->records.push_back({e.CurrentFormatting(), e.OutputSize()});
+              part->records.push_back({e.CurrentFormatting(), e.OutputSize(), endsB.Before(line)});
               m.changed.notify_all();
             }
             return Export;
           }
           size_t from = 0;
-          switch (MeetPart(m, *older, line, e.CurrentFormatting(), from)) {
+          switch (MeetPart(m, *older, line, e.CurrentFormatting(), endsB.Before(line), from)) {
             case Meet::Yes: {
               std::lock_guard lock(m.mutex);
               part->next = older;
@@ -423,6 +489,8 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     size_t sent = 0;  // bytes handed to the output sink so far
   };
   auto firstSide = std::make_unique<FirstSide>();
+  LineEndStates endsA(*first, m.values);
+  endsA.Attach(a);
   FirstSide& sa = *firstSide;
   auto learnSplit = [&] {
     if (m.parts.empty()) return;
@@ -471,7 +539,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       const size_t index = static_cast<size_t>(line - 1 - sa.own->split);
       if (index < kRecordedLines) {
         std::lock_guard lock(m.mutex);
-        sa.own->records.push_back({a.CurrentFormatting(), a.OutputSize() - sa.ownFrom});
+        sa.own->records.push_back({a.CurrentFormatting(), a.OutputSize() - sa.ownFrom, endsA.Before(line)});
         m.changed.notify_all();
       }
       return Export;
@@ -500,7 +568,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         m.changed.notify_all();
       }
     }
-    switch (MeetPart(m, *sa.part, line, a.CurrentFormatting(), sa.cut)) {
+    switch (MeetPart(m, *sa.part, line, a.CurrentFormatting(), endsA.Before(line), sa.cut)) {
       case Meet::Yes:
         sa.met = true;
         if (Part* own = takeOver(line)) {

@@ -503,7 +503,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     const LineAction action = actionFor(i + 1);
     if (action == LineAction::Export) exportLine(i + 1);
     return action != LineAction::Stop;
-  }, keepStates, checkpointEvery_, start.Line - 1);
+  }, keepStates, checkpointEvery_, start.Line - 1, lineEnd_ ? &lineEnd_ : nullptr);
   if (!walked) {
     hl.ScanInvalidLines();
     for (int line = start.Line; line <= stop.Line; ++line) {

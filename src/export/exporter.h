@@ -91,6 +91,10 @@ class CustomExporter {
   enum class LineAction : std::uint8_t { Skip, Export, Stop };
   using LinePlan = std::function<LineAction(int line)>;
   void SetLinePlan(LinePlan plan) { plan_ = std::move(plan); }
+  // Called with each line (0-based) of an export that scans the text as it goes (one not scanned
+  // yet) once the line is through, exported or skipped, the highlighter standing at its end.
+  using LineEndHook = std::function<void(int line)>;
+  void SetLineEndHook(LineEndHook hook) { lineEnd_ = std::move(hook); }
   // With `every` above 0, an export of a text not scanned yet stores only the state at the end of
   // every `every`-th line and leaves the text unscanned, as points where a later export of the same
   // text (while the highlighter stays attached to it) can start: one whose range starts right
@@ -245,7 +249,8 @@ class CustomExporter {
   // first `used_` are room to write into without the string's own checks on every token.
   // Room(n) makes at least n bytes of room and returns where the output goes on.
   char* Room(size_t n) {
-    if (buffer_.size() - used_ < n) [[unlikely]] Grow(n);
+    if (buffer_.size() - used_ < n) [[unlikely]]
+      Grow(n);
     return buffer_.data() + used_;
   }
   void Grow(size_t n);
@@ -273,6 +278,7 @@ class CustomExporter {
   size_t used_ = 0;  // the bytes of buffer_ that are output
   OutputSink sink_;
   LinePlan plan_;
+  LineEndHook lineEnd_;
   size_t handedOver_ = 0;  // bytes of the current export given to the sink
   // Streaming hands the output over in pieces of about this size: small enough that the buffer
   // costs few page faults, large enough that writing a piece is one cheap call.

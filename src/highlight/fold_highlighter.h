@@ -365,6 +365,9 @@ class CustomFoldHighlighter : public CustomHighlighter {
   // line states) besides the folds themselves. When not, an export, which writes no folds, may
   // switch every fold configuration off and spare the highlighter its bookkeeping of blocks.
   [[nodiscard]] virtual bool FoldsShapeTokens() const { return true; }
+  // The states are interned ranges of a pool.
+  [[nodiscard]] bool TokenStatesHaveValues() const override { return false; }
+  [[nodiscard]] bool TokenStateValue(std::intptr_t& /*value*/) override { return false; }
 
  protected:
   // Runs the construction steps that need the language's overrides: the configuration array,

@@ -298,7 +298,8 @@ void CustomHighlighter::ScanInvalidLines() {
 }
 
 bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates,
-                                               int checkpointEvery, int fromLine) {
+                                               int checkpointEvery, int fromLine,
+                                               const std::function<void(int line)>* lineEnd) {
   HighlighterRangeList* list = currentRanges_;
   const int n = currentText_ != nullptr ? currentText_->LineCount() : 0;
   if (list == nullptr || n == 0 || list->RescanFirst != 0 || list->RescanLast < n - 1) return false;
@@ -312,6 +313,7 @@ bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line
     for (;;) {
       if (!walk(line)) break;
       SkipToLineEnd();  // what the walk left of the line, if anything
+      if (lineEnd != nullptr) (*lineEnd)(line);
       // The scan goes on from the state the line ended in, stored or not.
       if (keepStates || (checkpointEvery > 0 && (line + 1) % checkpointEvery == 0)) StoreLineState(line);
       if (++line == n) break;

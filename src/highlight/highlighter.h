@@ -59,7 +59,7 @@ struct DividerDrawSetting {
 
 // The settings of one kind of divider line between code blocks.
 class DividerDrawConfig {
-public:
+ public:
   [[nodiscard]] std::int32_t MaxDrawDepth() const { return maxDrawDepth_; }
   [[nodiscard]] Color TopColor() const { return topColor_; }
   [[nodiscard]] Color NestColor() const { return nestColor_; }
@@ -71,7 +71,7 @@ public:
 
   std::function<void(DividerDrawConfig*)> OnChange;
 
-private:
+ private:
   void Changed();
   std::int32_t maxDrawDepth_ = 0;
   Color topColor_ = clDefault;
@@ -80,7 +80,7 @@ private:
 
 // The LineState reached at the end of every line of one text, and the region still to scan.
 class HighlighterRangeList : public LineStorage {
-public:
+ public:
   std::int32_t RefCount = 1;
   std::int32_t RescanFirst = -1;
   std::int32_t RescanLast = -1;
@@ -92,7 +92,7 @@ public:
 };
 
 class CustomHighlighter {
-public:
+ public:
   using ChangeHandler = std::function<void(CustomHighlighter* sender)>;
 
   CustomHighlighter();
@@ -168,9 +168,11 @@ public:
   // attached for this one pass only, whose states would be dropped with the attachment. Such a
   // walk may still store the states of every `checkpointEvery`-th line (of lines k * every - 1) as
   // points where a later walk can start: `fromLine`, a multiple of `checkpointEvery` whose line
-  // before was stored so, or 0.
+  // before was stored so (or was not: the walk then starts from a guess, the state RestoreLineState
+  // makes of none), or 0. `lineEnd(line)`, when given, is called at the end of every line walked.
   bool ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates = true,
-                              int checkpointEvery = 0, int fromLine = 0);
+                              int checkpointEvery = 0, int fromLine = 0,
+                              const std::function<void(int line)>* lineEnd = nullptr);
 
   // --- the token contract, for line i of CurrentText
   virtual void StartAtLine(int line);
@@ -205,8 +207,20 @@ public:
   [[nodiscard]] virtual LineState SaveLineState() { return nullptr; }
   virtual void RestoreLineState(LineState /*state*/) {}
   virtual void ResetLineState() {}
+  // Whether the state the scan stands in can be told, as far as the tokens ahead depend on it, as
+  // one number (TokenStateValue): two instances of the class with the same settings that tell the
+  // same number at a line end give the same tokens (text, kind, attribute) from there on. Another
+  // thread can so start a text in the middle from a guess and learn where it is right. A
+  // highlighter whose states are plain numbers has them; one whose states point into a pool has
+  // them only where its own part of the state is all that its tokens depend on.
+  [[nodiscard]] virtual bool TokenStatesHaveValues() const { return true; }
+  // That number for the state the scan stands in now (at a line end); false when it has none.
+  [[nodiscard]] virtual bool TokenStateValue(std::intptr_t& value) {
+    value = StateToInt(SaveLineState());
+    return true;
+  }
 
-protected:
+ protected:
   [[nodiscard]] virtual std::unique_ptr<HighlighterRangeList> CreateStateList(TextBuffer& text);
   virtual void StateListAttached(HighlighterRangeList& /*list*/) {}
   virtual void StateListDetaching(HighlighterRangeList& /*list*/) {}
@@ -254,7 +268,7 @@ protected:
   int Run = 0;
   int TokenPos = 0;
 
-private:
+ private:
   std::vector<std::unique_ptr<HighlighterAttributes>> attributes_;
   std::vector<std::pair<int, ChangeHandler>> handlers_;
   std::vector<std::pair<int, ChangeHandler>> destroyHandlers_;
@@ -271,7 +285,7 @@ private:
   int lineIndex_ = 0;
   std::string lineText_;  // copy of the current line when its buffer has no terminating 0
   size_t lineLength_ = 0;
-  bool inPlaceLine_ = false;  // set by the scan loop for a line the scanner may read in place
+  bool inPlaceLine_ = false;    // set by the scan loop for a line the scanner may read in place
   std::int8_t walkExact_ = -1;  // WalkLineOf: whether the object is of the class walked; -1: not known yet
   std::string defaultFilter_;
   CharSet wordBreakCharacters_;

@@ -94,6 +94,13 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
   [[nodiscard]] int FoldConfigInternalCount() const override { return 6; }
   // The markup scanners track elements and blocks for folding only.
   [[nodiscard]] bool FoldsShapeTokens() const override { return false; }
+  // As the folds decide nothing about the tokens, the language's own part of the state is all
+  // that the tokens ahead depend on.
+  [[nodiscard]] bool TokenStatesHaveValues() const override { return true; }
+  [[nodiscard]] bool TokenStateValue(std::intptr_t& value) override {
+    value = LanguageStateNow();
+    return true;
+  }
 
   void StartLine(std::string_view text, int line) override;
 
@@ -106,6 +113,9 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
   [[nodiscard]] std::unique_ptr<CustomCodeFoldBlock> CreateRootFoldBlock() override;
   // Whether tags record names and open and close element blocks.
   [[nodiscard]] bool ElementsFold() const;
+  // The language's own part of the state the scan stands in, as SaveLineState puts it into the
+  // range (LanguageState).
+  [[nodiscard]] virtual std::intptr_t LanguageStateNow() const { return CurrentRange()->LanguageState; }
   [[nodiscard]] std::unique_ptr<HighlighterRangeList> CreateStateList(TextBuffer& text) override;
   [[nodiscard]] std::unique_ptr<CustomHighlighterRange> CreateRange() const override;
   bool StoreLineState(int line) override;

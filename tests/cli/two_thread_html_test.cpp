@@ -1,7 +1,7 @@
 // The two-thread HTML export writes exactly the bytes of the one-thread export, wherever the
-// second thread takes over: every meeting point of the golden examples, random texts whose lines
-// carry comments and strings across line ends, and large texts where the threads agree on the
-// meeting point themselves.
+// second thread takes over and whether it scanned down to there or started from a guess: every
+// meeting point of the golden examples, random texts whose lines carry comments and strings
+// across line ends, and large texts where the threads agree on the meeting point themselves.
 #include "cli/two_thread_html.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +37,11 @@ std::string OneThread(const HighlighterFactory& create, TextView& text, bool doc
 }
 
 std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false,
-                       int takeOverLine = -1, int firstTakeOverLine = -1) {
+                       int takeOverLine = -1, int firstTakeOverLine = -1, bool guess = false) {
   std::string out;
-  if (!StreamHtmlInTwo(create, text, document, [&](std::string_view piece) { out += piece; }, splitLine,
-                       takeOverLine, firstTakeOverLine)) {
+  if (!StreamHtmlInTwo(
+          create, text, document, [&](std::string_view piece) { out += piece; }, splitLine, takeOverLine,
+          firstTakeOverLine, guess)) {
     return "<nothing>";
   }
   return out;
@@ -67,6 +68,13 @@ TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
       const std::string expected = OneThread(create, text);
       for (int split = 0; split < text.LineCount(); ++split) {
         ASSERT_EQ(TwoThreads(create, text, split), expected) << entry.path() << " from line " << split;
+        // The second thread starts at the split, and at its take-over lines, from a guess.
+        ASSERT_EQ(TwoThreads(create, text, split, false, -1, -1, true), expected)
+            << entry.path() << " from line " << split << ", guessed";
+        if (split > 0) {
+          ASSERT_EQ(TwoThreads(create, text, split, false, split / 2, -1, true), expected)
+              << entry.path() << " from line " << split << ", guessed, taken over from " << split / 2;
+        }
         // The second thread also takes over the end of the first thread's part: from its first
         // line, from the middle, from the line before the split.
         for (int takeOver : {0, split / 2, split - 1}) {
@@ -91,9 +99,9 @@ TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
 
 TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
   std::mt19937 rng(5);
-  const char* pieces[] = {"begin", " ", "end;", "{", "}", "(*", "*)", "/*", "*/", "'", "\"", "<a>", "</a>",
-                          "<!--",  "-->", "x", "12", "  ", "//", "#if", "&", "\t", "<b x=\"1\">"};
-  for (const char* lang : {"pas", "cpp", "html", "xml", "css", "js", "perl", "sql"}) {
+  const char* pieces[] = {"begin", " ",    "end;", "{", "}",  "(*", "*)", "/*",  "*/", "'",  "\"",         "<a>",
+                          "</a>",  "<!--", "-->",  "x", "12", "  ", "//", "#if", "&",  "\t", "<b x=\"1\">"};
+  for (const char* lang : {"pas", "cpp", "html", "xml", "css", "js", "perl", "sql", "python", "ini", "php", "java"}) {
     for (int round = 0; round < 40; ++round) {
       std::string source;
       for (int line = static_cast<int>(2 + rng() % 30); line > 0; --line) {
@@ -108,9 +116,11 @@ TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
       const int after = text.LineCount() - split;
       const int firstTakeOver =
           takeOver < 0 && after > 1 && rng() % 2 == 0 ? split + 1 + static_cast<int>(rng() % (after - 1)) : -1;
-      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document, takeOver, firstTakeOver), expected)
+      const bool guess = rng() % 2 == 0;
+      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document, takeOver, firstTakeOver, guess), expected)
           << lang << " from line " << split << ", taken over from " << takeOver << " and by the first thread from "
-          << firstTakeOver << ":\n" << source;
+          << firstTakeOver << (guess ? ", guessed" : "") << ":\n"
+          << source;
     }
   }
 }
@@ -120,7 +130,8 @@ TEST(TwoThreadHtml, LargeTextsWhereTheThreadsChooseTheMeetingPoint) {
     const char* lang;
     const char* unit;
   } cases[] = {
-      {"pas", "procedure P{$IFDEF X}(a: Integer){$ENDIF};\nbegin\n  { a comment\n  over lines }\n  x := 'it''s';\nend;\n"},
+      {"pas",
+       "procedure P{$IFDEF X}(a: Integer){$ENDIF};\nbegin\n  { a comment\n  over lines }\n  x := 'it''s';\nend;\n"},
       {"xml", "<root a=\"1\">\n  <!-- a comment\n  over lines -->\n  <item>text &amp; more</item>\n</root>\n"},
       {"ini", "[section]\nkey=value ; note\n\n"},
   };

@@ -252,7 +252,7 @@ HighlighterAttributes* HtmlHighlighter::TokenAttribute() const {
 }
 
 LineState HtmlHighlighter::SaveLineState() {
-  CurrentRange()->LanguageState = static_cast<std::intptr_t>(state_) | (void_ ? kVoidFlag : 0);
+  CurrentRange()->LanguageState = LanguageStateNow();
   return CustomXmlHighlighter::SaveLineState();
 }
 

@@ -86,6 +86,9 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;
 
   [[nodiscard]] LineState SaveLineState() override;
+  [[nodiscard]] std::intptr_t LanguageStateNow() const override {
+    return static_cast<std::intptr_t>(state_) | (void_ ? kVoidFlag : 0);
+  }
   void RestoreLineState(LineState state) override;
   void ResetLineState() override;
 

@@ -151,7 +151,7 @@ HighlighterAttributes* XmlHighlighter::TokenAttribute() const {
 }
 
 LineState XmlHighlighter::SaveLineState() {
-  CurrentRange()->LanguageState = static_cast<std::intptr_t>(state_);
+  CurrentRange()->LanguageState = LanguageStateNow();
   return CustomXmlHighlighter::SaveLineState();
 }
 
