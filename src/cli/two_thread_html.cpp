@@ -182,10 +182,11 @@ class PartWriter {
   size_t used_ = kBlock;
 };
 
-// Whether a writer coming from above, about to write `line` with the formatting `current` open,
-// meets `part` (which starts above `line`) there: Yes when the part had the same formatting open
-// after the line before, with `from` set to the part's byte that follows; Never when the part will
-// not tell (it ended before, or agreeing takes too long), and the writer goes on alone.
+// Whether a writer coming from above, about to write `line` with the formatting `current` open
+// and its highlighter in `state`, meets `part` (which starts above `line`) there: Yes when the
+// part had the same formatting open after the line before (and, where parts may start from a
+// guess, the same state), with `from` set to the part's byte that follows; Never when the part
+// will not tell (it ended before, or agreeing takes too long), and the writer goes on alone.
 enum class Meet : std::uint8_t { Yes, No, Never };
 Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, StateAt state,
               size_t& from) {
@@ -254,7 +255,8 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
 
   Meeting m;
   const bool fixed = splitLine >= 0;
-  // Both highlighters stand in the same state at a line end exactly when they tell the same number.
+  // Both highlighters then give the same tokens from a line end on exactly when they tell the same
+  // number there.
   m.values = first->TokenStatesHaveValues() && second->TokenStatesHaveValues();
   // Then the second thread need not scan down to where it starts: it starts from a guess, and
   // its output counts from the line where its state and formatting meet those of the thread

@@ -361,9 +361,10 @@ class CustomFoldHighlighter : public CustomHighlighter {
   // instances of its class scan on theirs (the class's pool is not guarded). Only before the
   // instance is attached to a text: states already stored point into the old pool.
   void UseOwnRangePool();
-  // Whether the blocks it folds decide anything about the tokens (their kinds, attributes and
-  // line states) besides the folds themselves. When not, an export, which writes no folds, may
-  // switch every fold configuration off and spare the highlighter its bookkeeping of blocks.
+  // Whether the blocks it folds decide anything about the tokens (their kinds and attributes, and
+  // the language's own part of the line state) besides the folds themselves. When not, an export,
+  // which writes no folds, may switch every fold configuration off and spare the highlighter its
+  // bookkeeping of blocks.
   [[nodiscard]] virtual bool FoldsShapeTokens() const { return true; }
   // The states are interned ranges of a pool.
   [[nodiscard]] bool TokenStatesHaveValues() const override { return false; }
