@@ -110,8 +110,6 @@ Options ParseArgs(int argc, char** argv) {
   return o;
 }
 
-// The input file (or standard input), read into a buffer of its own size when it is a regular
-// file.
 // Files from this size on are read on two threads.
 constexpr size_t kReadInTwoBytes = size_t{4} << 20;
 
@@ -128,6 +126,8 @@ size_t ReadAt(int fd, char* to, size_t n, size_t offset, const std::string& path
   return done;
 }
 
+// The input file (or standard input), read into a buffer of its own size when it is a regular
+// file.
 ostrel::TextView ReadInput(const std::string& path) {
   if (path.empty() || path == "-") {
     std::ios::sync_with_stdio(false);
