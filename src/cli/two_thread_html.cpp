@@ -63,10 +63,18 @@ constexpr int kReportEvery = 256;
 constexpr double kSecondShare = 1.25;
 constexpr double kFirstSecondShare = 1.0;
 constexpr double kSecondKeeps = 1.5;
-// How many lines past the start of a part the formatting may take to agree; should it not by
-// then (it practically always agrees within a line or two), the writer coming from above goes on
-// alone to the end of the text.
+// A part keeps the formatting (and state) after each of its first this many lines, where a writer
+// coming from above waits for them (they practically always agree within a line or two), and
+// after every kSparseRecords-th line further down, which a writer only compares if the part has
+// got there: a guessed start inside a comment of tens of thousands of lines agrees only below it.
+// A writer that has passed the end of the part goes on alone to the end of the text.
 constexpr size_t kRecordedLines = 4096;
+constexpr size_t kSparseRecords = 64;
+// Whether the line `index` lines past a part's first one has a record, and which.
+bool Recorded(size_t index) { return index < kRecordedLines || (index - kRecordedLines) % kSparseRecords == 0; }
+size_t RecordSlot(size_t index) {
+  return index < kRecordedLines ? index : kRecordedLines + (index - kRecordedLines) / kSparseRecords;
+}
 // Parts of a text differ in how much work a byte is, so the second thread, done with the end of
 // the text before the first one reached it, takes over the end of what the first one still has
 // left, as long as that is at least this much and it has not done so this many times.
@@ -191,16 +199,23 @@ enum class Meet : std::uint8_t { Yes, No, Never };
 Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, StateAt state,
               size_t& from) {
   const size_t index = static_cast<size_t>(line - 1 - part.split);
+  if (!Recorded(index)) return Meet::No;
+  const size_t slot = RecordSlot(index);
   std::unique_lock lock(m.mutex);
-  m.changed.wait(lock, [&] { return part.records.size() > index || part.done || m.abandoned; });
-  if (index >= part.records.size()) return Meet::Never;  // the part ended without that line
-  const Part::Record& r = part.records[index];
+  if (index < kRecordedLines) {
+    m.changed.wait(lock, [&] { return part.records.size() > slot || part.done || m.abandoned; });
+  }
+  if (slot >= part.records.size()) {
+    // The part ended without that line; or, far down, has not got there yet.
+    return part.done || m.abandoned ? Meet::Never : Meet::No;
+  }
+  const Part::Record& r = part.records[slot];
   const bool sameState = !m.values || (state.known && r.state.known && state.value == r.state.value);
   if (r.formatting == current && sameState) {
-    from = part.records[index].outputSize;
+    from = r.outputSize;
     return Meet::Yes;
   }
-  return index + 1 >= kRecordedLines ? Meet::Never : Meet::No;
+  return Meet::No;
 }
 
 // The first line from `low` on that starts at or past byte `target`; `high` when none before it does.
@@ -333,13 +348,12 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         }
         if (line == side->split) return Export;
         const size_t index = static_cast<size_t>(line - 1 - side->split);
-        if (index < kRecordedLines || line % kReportEvery == 0) {
+        if (Recorded(index) || line % kReportEvery == 0) {
           std::lock_guard lock(m.mutex);
           if (m.abandoned) return Stop;
           // The record comes first: the first thread may need it to get to where it meets this
           // part, before it can write the lines that this part waits for below.
-          if (index < kRecordedLines)
-            part->records.push_back({b.CurrentFormatting(), b.OutputSize(), endsB.Before(line)});
+          if (Recorded(index)) part->records.push_back({b.CurrentFormatting(), b.OutputSize(), endsB.Before(line)});
           if (line % kReportEvery == 0 && side->meet == nullptr) {
             m.secondAt = line;
             m.secondBytes = text.LineOffset(line);
@@ -429,10 +443,10 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
           if (line == part->split || alone) return Export;
           const size_t index = static_cast<size_t>(line - 1 - part->split);
           if (line <= older->split) {
-            if (index >= kRecordedLines && line % kReportEvery != 0) return Export;
+            if (!Recorded(index) && line % kReportEvery != 0) return Export;
             std::lock_guard lock(m.mutex);
             if (m.abandoned) return Stop;
-            if (index < kRecordedLines) {
+            if (Recorded(index)) {
               part->records.push_back({e.CurrentFormatting(), e.OutputSize(), endsB.Before(line)});
               m.changed.notify_all();
             }
@@ -539,7 +553,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     if (sa.own != nullptr) {
       if (line <= sa.own->split) return line < sa.own->split ? Skip : Export;
       const size_t index = static_cast<size_t>(line - 1 - sa.own->split);
-      if (index < kRecordedLines) {
+      if (Recorded(index)) {
         std::lock_guard lock(m.mutex);
         sa.own->records.push_back({a.CurrentFormatting(), a.OutputSize() - sa.ownFrom, endsA.Before(line)});
         m.changed.notify_all();

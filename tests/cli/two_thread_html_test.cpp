@@ -125,6 +125,24 @@ TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
   }
 }
 
+// A guess that stays wrong for thousands of lines (the split inside a long comment): the threads
+// can only agree below the comment, past the lines whose every record is kept.
+TEST(TwoThreadHtml, AGuessWrongForThousandsOfLines) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += "int f" + std::to_string(i) + "(int x) { return x * 2; }\n";
+  source += "/* a comment\n";
+  for (int i = 0; i < 6000; ++i) source += "   line " + std::to_string(i) + " of it, int y = \"no string\";\n";
+  source += "*/\n";
+  for (int i = 0; i < 2000; ++i) source += "char* s" + std::to_string(i) + " = \"a /* b\"; // c\n";
+  TextView text(source);
+  const std::string expected = OneThread(FactoryFor("cpp"), text);
+  for (int split : {1000, 4500, 6250, 7000}) {
+    EXPECT_EQ(TwoThreads(FactoryFor("cpp"), text, split, false, -1, -1, true), expected) << "from line " << split;
+    EXPECT_EQ(TwoThreads(FactoryFor("cpp"), text, split, false, split / 2, -1, true), expected)
+        << "from line " << split << ", taken over from " << split / 2;
+  }
+}
+
 TEST(TwoThreadHtml, LargeTextsWhereTheThreadsChooseTheMeetingPoint) {
   struct Case {
     const char* lang;
