@@ -194,7 +194,7 @@ class PartWriter {
 // and its highlighter in `state`, meets `part` (which starts above `line`) there: Yes when the
 // part had the same formatting open after the line before (and, where parts may start from a
 // guess, the same state), with `from` set to the part's byte that follows; Never when the part
-// will not tell (it ended before, or agreeing takes too long), and the writer goes on alone.
+// will not tell (it ended, or was given up, before that line), and the writer goes on alone.
 enum class Meet : std::uint8_t { Yes, No, Never };
 Meet MeetPart(Meeting& m, Part& part, int line, const CustomExporter::Formatting& current, StateAt state,
               size_t& from) {
@@ -276,7 +276,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
   // Then the second thread need not scan down to where it starts: it starts from a guess, and
   // its output counts from the line where its state and formatting meet those of the thread
   // writing above it (a guess is mostly right, or right again within a line or two).
-  const bool guess = m.values && (fixed ? guessAtSplit : true);
+  const bool guess = m.values && (!fixed || guessAtSplit);
   std::unique_ptr<Part> firstPart;
   if (fixed) {
     m.parts.push_back(std::make_unique<Part>(splitLine));
