@@ -323,6 +323,13 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       LineEndStates endsB(*second, m.values);
       endsB.Attach(b);
       std::unique_ptr<PartWriter> writer = fixed ? std::make_unique<PartWriter>(m, *part) : nullptr;
+      // Starts the part of the end of the text at `line` (under the mutex).
+      auto startEndPart = [&](int line) {
+        side->split = line;
+        m.parts.push_back(std::make_unique<Part>(line));
+        part = m.parts.back().get();
+        writer = std::make_unique<PartWriter>(m, *part);
+      };
       // Nothing comes before the meeting point but the header, which stays with the part.
       b.SetOutputSink([&](std::string_view piece) {
         if (writer) (*writer)(piece);
@@ -338,10 +345,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
           const size_t here = text.LineOffset(line);
           if (line >= m.firstAt + 2 * kReportEvery &&
               static_cast<double>(total - here) <= kFirstSecondShare * static_cast<double>(here - m.firstBytes)) {
-            side->split = line;
-            m.parts.push_back(std::make_unique<Part>(line));
-            part = m.parts.back().get();
-            writer = std::make_unique<PartWriter>(m, *part);
+            startEndPart(line);
             return Export;
           }
           return Skip;
@@ -388,10 +392,7 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
         line -= line % kReportEvery;
         std::lock_guard lock(m.mutex);
         if (!m.abandoned && line >= m.firstAt + 2 * kReportEvery) {
-          side->split = line;
-          m.parts.push_back(std::make_unique<Part>(line));
-          part = m.parts.back().get();
-          writer = std::make_unique<PartWriter>(m, *part);
+          startEndPart(line);
           guessed = true;
         }
       }

@@ -103,6 +103,11 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
   }
 
   void StartLine(std::string_view text, int line) override;
+  // Stores the language's own part of the state (LanguageStateNow) in the range first.
+  [[nodiscard]] LineState SaveLineState() override {
+    CurrentRange()->LanguageState = LanguageStateNow();
+    return CustomFoldHighlighter::SaveLineState();
+  }
 
   // The info stored for `line` of the current text; empty without one.
   [[nodiscard]] XmlRangeInfo LineInfo(int line) const;
@@ -113,7 +118,7 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
   [[nodiscard]] std::unique_ptr<CustomCodeFoldBlock> CreateRootFoldBlock() override;
   // Whether tags record names and open and close element blocks.
   [[nodiscard]] bool ElementsFold() const;
-  // The language's own part of the state the scan stands in, as SaveLineState puts it into the
+  // The language's own part of the state the scan stands in, which SaveLineState puts into the
   // range (LanguageState).
   [[nodiscard]] virtual std::intptr_t LanguageStateNow() const { return CurrentRange()->LanguageState; }
   [[nodiscard]] std::unique_ptr<HighlighterRangeList> CreateStateList(TextBuffer& text) override;

@@ -251,11 +251,6 @@ HighlighterAttributes* HtmlHighlighter::TokenAttribute() const {
   return nullptr;
 }
 
-LineState HtmlHighlighter::SaveLineState() {
-  CurrentRange()->LanguageState = LanguageStateNow();
-  return CustomXmlHighlighter::SaveLineState();
-}
-
 void HtmlHighlighter::RestoreLineState(LineState state) {
   CustomXmlHighlighter::RestoreLineState(state);
   const std::intptr_t s = CurrentRange()->LanguageState;

@@ -85,7 +85,6 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;
 
-  [[nodiscard]] LineState SaveLineState() override;
   [[nodiscard]] std::intptr_t LanguageStateNow() const override {
     return static_cast<std::intptr_t>(state_) | (void_ ? kVoidFlag : 0);
   }

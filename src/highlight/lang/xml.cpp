@@ -150,11 +150,6 @@ HighlighterAttributes* XmlHighlighter::TokenAttribute() const {
   return nullptr;
 }
 
-LineState XmlHighlighter::SaveLineState() {
-  CurrentRange()->LanguageState = LanguageStateNow();
-  return CustomXmlHighlighter::SaveLineState();
-}
-
 void XmlHighlighter::RestoreLineState(LineState state) {
   CustomXmlHighlighter::RestoreLineState(state);
   const std::intptr_t s = CurrentRange()->LanguageState;

@@ -102,7 +102,6 @@ class XmlHighlighter : public CustomXmlHighlighter {
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;
 
-  [[nodiscard]] LineState SaveLineState() override;
   [[nodiscard]] std::intptr_t LanguageStateNow() const override { return static_cast<std::intptr_t>(state_); }
   void RestoreLineState(LineState state) override;
   void ResetLineState() override;
