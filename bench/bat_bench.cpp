@@ -1,5 +1,6 @@
-// MS-DOS batch: the .bat and .cmd files installed on this machine (CMake, Vim, clang, npm shims,
-// Free Pascal examples), repeated to about 8 MB; a generated script when none are found.
+// Batch files: the .bat and .cmd files installed on this machine (build tools' and compilers'
+// scripts, launcher shims, examples), repeated to about 8 MB; a generated script when none are
+// found.
 #include <random>
 
 #include "corpus.h"

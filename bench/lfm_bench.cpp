@@ -1,6 +1,6 @@
 // Form files: few are installed anywhere, so the corpus is generated: about 8 MB of forms with
 // nested components, collections of items, lists, strings with character codes, hexadecimal
-// colours and comments, in the proportions of real Lazarus and Delphi forms.
+// colours and comments, in the proportions of real form files.
 #include <random>
 
 #include "corpus.h"

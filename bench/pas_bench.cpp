@@ -1,4 +1,4 @@
-// Pascal: the run-time library sources of the Free Pascal package when they are installed (real
+// Pascal: the run-time library sources of the installed Pascal compiler when they are installed (real
 // units with classes, conditional directives, asm blocks and comments), else a generated unit of
 // about 8 MB built from the same constructs as the golden examples.
 #include <filesystem>

@@ -1,4 +1,4 @@
-// MS-DOS batch files: a few keywords, %variables%, REM and :: comments, and numbers. Every line
+// Batch files (.bat, .cmd): a few keywords, %variables%, REM and :: comments, and numbers. Every line
 // is scanned on its own; two flags live only for the current line.
 #pragma once
 

@@ -1,5 +1,6 @@
-// C and C++ source, with the Borland C++ keywords: comments, preprocessor directives (continued
-// with a backslash), strings and character literals, numbers, symbols and inline assembler.
+// C and C++ source, with the keywords of a compiler's C++ extensions (__fastcall, __property,
+// __closure ...): comments, preprocessor directives (continued with a backslash), strings and
+// character literals, numbers, symbols and inline assembler.
 // The LineState carries open comments, continued directives, open strings and assembler blocks.
 #pragma once
 

@@ -130,7 +130,7 @@ CharSet LfmHighlighter::WordCharacters() const {
 }
 
 std::string LfmHighlighter::SampleText() const {
-  return "{ Lazarus/Delphi form definition file (*.lfm, *.dfm) }\r\n"
+  return "{ Form definition file (*.lfm, *.dfm) }\r\n"
          "object Form1: TForm1\r\n"
          "  Left = 200\r\n"
          "  Top = 100\r\n"

@@ -1,4 +1,4 @@
-// gettext translation catalogues (PO files): the msgid, msgstr and msgctxt keywords, strings with
+// Translation catalogues (PO files): the msgid, msgstr and msgctxt keywords, strings with
 // backslash escapes, and comment lines told apart by the character after the #. Every line is
 // scanned on its own; there is no LineState.
 #pragma once
