@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/formats.h"
+#include "highlight/golden_examples.h"
 #include "highlight/lang/registry.h"
 #include "highlight/text_view.h"
 
@@ -56,43 +57,38 @@ std::string Slurp(const fs::path& p) {
 
 TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
   int files = 0;
-  for (const Language& l : Languages()) {
-    const fs::path dir = fs::path(OSTREL_EXAMPLES_DIR) / std::string(l.name);
-    if (l.create == nullptr || !fs::is_directory(dir)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-      const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || ext == ".html" || ext == ".tokens" || ext == ".folds" || ext == ".new") continue;
-      const fs::path rel = fs::relative(entry.path().parent_path(), dir);
-      const HighlighterFactory create = FactoryFor(std::string(l.name), rel == "." ? "" : rel.string());
-      TextView text(Slurp(entry.path()));
-      const std::string expected = OneThread(create, text);
-      for (int split = 0; split < text.LineCount(); ++split) {
-        ASSERT_EQ(TwoThreads(create, text, split), expected) << entry.path() << " from line " << split;
-        // The second thread starts at the split, and at its take-over lines, from a guess.
-        ASSERT_EQ(TwoThreads(create, text, split, false, -1, -1, true), expected)
-            << entry.path() << " from line " << split << ", guessed";
-        if (split > 0) {
-          ASSERT_EQ(TwoThreads(create, text, split, false, split / 2, -1, true), expected)
-              << entry.path() << " from line " << split << ", guessed, taken over from " << split / 2;
-        }
-        // The second thread also takes over the end of the first thread's part: from its first
-        // line, from the middle, from the line before the split.
-        for (int takeOver : {0, split / 2, split - 1}) {
-          if (takeOver < 0 || takeOver >= split) continue;
-          ASSERT_EQ(TwoThreads(create, text, split, false, takeOver), expected)
-              << entry.path() << " from line " << split << ", taken over from " << takeOver;
-        }
-        // The first thread takes over the end of the second one's part: right behind the split,
-        // further down, on the last line.
-        const int n = text.LineCount();
-        for (int firstTakeOver : {split + 1, split + 3, (split + n) / 2, n - 1}) {
-          if (firstTakeOver <= split || firstTakeOver >= n) continue;
-          ASSERT_EQ(TwoThreads(create, text, split, false, -1, firstTakeOver), expected)
-              << entry.path() << " from line " << split << ", the first thread taking over from " << firstTakeOver;
-        }
+  for (const test::GoldenExample& example : test::GoldenExamples()) {
+    if (example.input.extension() == ".html") continue;
+    const HighlighterFactory create = FactoryFor(example.language, example.variant);
+    const fs::path& path = example.expected;
+    TextView text(Slurp(example.input));
+    const std::string expected = OneThread(create, text);
+    for (int split = 0; split < text.LineCount(); ++split) {
+      ASSERT_EQ(TwoThreads(create, text, split), expected) << path << " from line " << split;
+      // The second thread starts at the split, and at its take-over lines, from a guess.
+      ASSERT_EQ(TwoThreads(create, text, split, false, -1, -1, true), expected)
+          << path << " from line " << split << ", guessed";
+      if (split > 0) {
+        ASSERT_EQ(TwoThreads(create, text, split, false, split / 2, -1, true), expected)
+            << path << " from line " << split << ", guessed, taken over from " << split / 2;
       }
-      ++files;
+      // The second thread also takes over the end of the first thread's part: from its first
+      // line, from the middle, from the line before the split.
+      for (int takeOver : {0, split / 2, split - 1}) {
+        if (takeOver < 0 || takeOver >= split) continue;
+        ASSERT_EQ(TwoThreads(create, text, split, false, takeOver), expected)
+            << path << " from line " << split << ", taken over from " << takeOver;
+      }
+      // The first thread takes over the end of the second one's part: right behind the split,
+      // further down, on the last line.
+      const int n = text.LineCount();
+      for (int firstTakeOver : {split + 1, split + 3, (split + n) / 2, n - 1}) {
+        if (firstTakeOver <= split || firstTakeOver >= n) continue;
+        ASSERT_EQ(TwoThreads(create, text, split, false, -1, firstTakeOver), expected)
+            << path << " from line " << split << ", the first thread taking over from " << firstTakeOver;
+      }
     }
+    ++files;
   }
   EXPECT_GT(files, 30);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "highlight/checks.h"
+#include "highlight/golden_examples.h"
 #include "highlight/text_lines.h"
 
 namespace ostrel::test {
@@ -15,15 +16,6 @@ namespace ostrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsGoldenOutput(const fs::path& p) {
-  const std::string name = p.filename().string();
-  for (const char* suffix : {".tokens", ".folds", ".html", ".new"}) {
-    const std::string s(suffix);
-    if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) return true;
-  }
-  return false;
-}
 
 class Random {
 public:
