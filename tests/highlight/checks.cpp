@@ -104,7 +104,8 @@ std::string CheckWalkEndsInStoredStates(CustomHighlighter& hl, TextBuffer& text)
     hl.StartAtLine(i);
     while (!hl.AtLineEnd()) hl.NextToken();
     if (hl.SaveLineState() != stored[static_cast<size_t>(i)]) {
-      return "line " + std::to_string(i) + " ends in another state when its tokens are walked than the scan stored";
+      return "line " + std::to_string(i) + " ends in another state when its tokens are walked than the scan stored: «" +
+             std::string(text.Line(i)) + "»";
     }
   }
   return {};

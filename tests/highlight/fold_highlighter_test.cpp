@@ -13,11 +13,14 @@
 
 #include "highlight/lang/registry.h"
 #include "highlight/property_harness.h"
+#include "highlight/test_util.h"
 #include "highlight/text_lines.h"
 #include "highlight/token_walk.h"
 
 namespace ostrel {
 namespace {
+
+using test::Scanned;
 
 class DeepRange : public CustomHighlighterRange {
  public:
@@ -113,18 +116,6 @@ class ToyFold : public CustomFoldHighlighter {
   bool limitDepth_;
   int kind_ = 0;
   HighlighterAttributes* word_;
-};
-
-// A scanned text kept attached, so the queries can be asked.
-struct Scanned {
-  explicit Scanned(ToyFold& hl, std::vector<std::string> lines) : hl(hl), text(std::move(lines)) {
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-  }
-  ~Scanned() { hl.DetachFromText(text); }
-  ToyFold& hl;
-  TextLines text;
 };
 
 std::vector<int> EndLevels(ToyFold& hl, int n) {

@@ -7,6 +7,9 @@
 namespace ostrel {
 namespace {
 
+using test::Scanned;
+using test::Then;
+
 // A markup language cut down to the element operations: words "+name" open an element, "-name"
 // close one, "/" closes the innermost block, "{" opens an unnamed block (like a comment) and "}"
 // ends it the way HTML ends comments, through the element close with an empty name.
@@ -69,29 +72,12 @@ class MiniMarkup : public CustomXmlHighlighter {
   bool atEnd_ = false;
 };
 
-struct Scanned {
-  Scanned(CustomXmlHighlighter& hl, std::vector<std::string> lines) : hl(hl), text(std::move(lines)) {
-    text.InsertLines(text.LineCount(), {""});  // the last line reports no end level
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-  }
-  ~Scanned() { hl.DetachFromText(text); }
-  std::vector<int> EndLevels() {
-    std::vector<int> v;
-    for (int i = 0; i + 1 < text.LineCount(); ++i) v.push_back(hl.FoldEndLevel(i));
-    return v;
-  }
-  CustomXmlHighlighter& hl;
-  TextLines text;
-};
-
 using Names = std::vector<std::string>;
 using Counts = std::vector<std::int16_t>;
 
 TEST(XmlHighlighterBase, RecordsStillOpenNamesAndCloseCounts) {
   MiniMarkup hl;
-  Scanned s(hl, {"+a +b -b", "+a -a +b", "+Item -item / -x"});
+  Scanned s(hl, {"+a +b -b", "+a -a +b", "+Item -item / -x"}, Then::AnEmptyLine);
   EXPECT_EQ(hl.LineInfo(0).OpenedNames, (Names{"a"}));
   EXPECT_EQ(hl.LineInfo(0).CloseCounts, (Counts{1}));
   EXPECT_EQ(hl.LineInfo(1).OpenedNames, (Names{"b"}));
@@ -133,7 +119,7 @@ TEST(XmlHighlighterBase, ClosingTagsReachElementsOfEarlierLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());
     MiniMarkup hl;
-    Scanned s(hl, c.lines);
+    Scanned s(hl, c.lines, Then::AnEmptyLine);
     EXPECT_EQ(s.EndLevels(), c.levels);
     EXPECT_EQ(hl.LineInfo(static_cast<int>(c.lines.size()) - 1).CloseCounts, c.lastCounts);
   }
@@ -142,8 +128,8 @@ TEST(XmlHighlighterBase, ClosingTagsReachElementsOfEarlierLines) {
 TEST(XmlHighlighterBase, APaintingPassReproducesTheStoredFolds) {
   MiniMarkup hl;
   const std::vector<std::string> lines = {"+a +b", "+c -z {", "} -b +d", "-A"};
-  EXPECT_EQ(test::FirstLineWherePaintingDiffers(hl, lines), -1);
-  Scanned s(hl, lines);
+  EXPECT_EQ(test::CheckStateScanAgreesWithWalk(hl, lines), "");
+  Scanned s(hl, lines, Then::AnEmptyLine);
   EXPECT_EQ(s.EndLevels(), (std::vector<int>{2, 4, 2, 0}));
   const auto nodes = hl.FoldNodeList(2);
   // } closes the unnamed block, -b closes c and b, +d opens.
@@ -158,7 +144,7 @@ TEST(XmlHighlighterBase, RenamingAnOpenerReachesItsCloserFarBelow) {
   std::vector<std::string> lines = {"+a"};
   for (int i = 0; i < 50; ++i) lines.emplace_back("text");
   lines.emplace_back("-a");
-  Scanned s(hl, lines);
+  Scanned s(hl, lines, Then::AnEmptyLine);
   EXPECT_EQ(hl.FoldEndLevel(51), 0);
   s.text.ChangeLine(0, "+b");
   hl.ScanInvalidLines();
@@ -171,7 +157,7 @@ TEST(XmlHighlighterBase, RenamingAnOpenerReachesItsCloserFarBelow) {
 
 TEST(XmlHighlighterBase, LineInfoFollowsInsertedAndDeletedLines) {
   MiniMarkup hl;
-  Scanned s(hl, {"+a", "+b", "-b", "-a"});
+  Scanned s(hl, {"+a", "+b", "-b", "-a"}, Then::AnEmptyLine);
   s.text.InsertLines(1, {"+x", "+y"});
   EXPECT_EQ(hl.LineInfo(0).OpenedNames, (Names{"a"}));
   EXPECT_EQ(hl.LineInfo(1).OpenedNames, (Names{}));
@@ -191,7 +177,7 @@ TEST(XmlHighlighterBase, LineInfoFollowsInsertedAndDeletedLines) {
 TEST(XmlHighlighterBase, ALongerListIsStoredEvenWhenItsTailLooksLikeFiller) {
   // Empty names match the entries a growing list is padded with.
   MiniMarkup hl;
-  Scanned s(hl, {"+a"});
+  Scanned s(hl, {"+a"}, Then::AnEmptyLine);
   s.text.ChangeLine(0, "+a + + + + + + + + + + +");
   hl.ScanInvalidLines();
   EXPECT_EQ(hl.LineInfo(0).OpenedNames.size(), 12u);

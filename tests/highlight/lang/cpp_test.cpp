@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "highlight/property_harness.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
@@ -458,37 +455,6 @@ TEST(CppHighlighter, StepwiseRescanCarriesAChangedStateBeyondTheEditedLines) {
   }
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 6000}}));
   EXPECT_FALSE(hl.HasInvalidLines());
-}
-
-// The state scan takes shortcuts that painting does not; both must reach the same end states.
-TEST(CppHighlighter, StateScanAgreesWithTheTokenWalk) {
-  const auto fragments = test::ExampleFragments(std::string(OSTREL_EXAMPLES_DIR) + "/cpp");
-  ASSERT_FALSE(fragments.empty());
-  std::mt19937 rng(11);
-  const std::string chars = " \t\"'{};#/*\\asm_19.xeEUL$@\xc3\xbc";
-  std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) {
-    std::string line;
-    for (int parts = static_cast<int>(rng() % 6); parts > 0; --parts) {
-      if (rng() % 3 != 0) {
-        line += fragments[rng() % fragments.size()];
-      } else {
-        line += chars[rng() % chars.size()];
-      }
-    }
-    lines.push_back(line);
-  }
-  TextLines text(lines);
-  CppHighlighter hl;
-  hl.AttachToText(text);
-  hl.SetCurrentText(&text);
-  hl.ScanInvalidLines();
-  for (int i = 0; i < text.LineCount(); ++i) {
-    ForEachToken(hl, i, [](const TokenInfo&) {});
-    ASSERT_EQ(hl.Range(), static_cast<CppRange>(StateToInt(hl.CurrentRanges()->Slot(i))))
-        << "line " << i << ": «" << text.Line(i) << "»";
-  }
-  hl.DetachFromText(text);
 }
 
 TEST(CppHighlighter, AttributesRolesAndSettings) {

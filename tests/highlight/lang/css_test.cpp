@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "highlight/property_harness.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
@@ -207,16 +206,6 @@ TEST(CssHighlighter, AttributesAndWindowSettings) {
   EXPECT_EQ(w.StringAttri()->Foreground(), clPurple);
   EXPECT_EQ(w.SymbolAttri()->Foreground(), clNavy);
   EXPECT_EQ(w.SelectorAttri()->Foreground(), clNone);
-}
-
-// The state scan passes over whole runs of tokens at once; painting must end where it did.
-TEST(CssHighlighter, PaintingPassEndsInTheStateTheScanStored) {
-  const auto fragments = test::ExampleFragments(OSTREL_EXAMPLES_DIR "/css");
-  ASSERT_FALSE(fragments.empty());
-  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-    CssHighlighter hl;
-    EXPECT_EQ(test::FirstLineWherePaintingDiffers(hl, test::RandomLines(fragments, seed, 80)), -1) << "seed " << seed;
-  }
 }
 
 }  // namespace

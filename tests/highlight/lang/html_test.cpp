@@ -7,6 +7,8 @@
 namespace ostrel {
 namespace {
 
+using test::Scanned;
+using test::Then;
 using test::Tok;
 
 struct LineCase {
@@ -97,39 +99,17 @@ TEST(HtmlHighlighter, ScansLinesIntoTheirTokens) {
   }
 }
 
-struct Scanned {
-  Scanned(HtmlHighlighter& hl, std::vector<std::string> lines) : hl(hl), text(std::move(lines)) {
-    text.InsertLines(text.LineCount(), {""});
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-  }
-  ~Scanned() { hl.DetachFromText(text); }
-  std::vector<int> EndLevels() {
-    std::vector<int> v;
-    for (int i = 0; i + 1 < text.LineCount(); ++i) v.push_back(hl.FoldEndLevel(i));
-    return v;
-  }
-  HtmlRangeState StateAfter(int line) {
-    hl.StartAtLine(line);
-    while (!hl.AtLineEnd()) hl.NextToken();
-    return hl.State();
-  }
-  HtmlHighlighter& hl;
-  TextLines text;
-};
-
 TEST(HtmlHighlighter, VoidElementsFoldOnlyInXhtml) {
   const std::vector<std::string> lines = {"<div><br><img src=x/><p/>", "<BR/>", "</DIV>"};
   {
     HtmlHighlighter hl;
-    Scanned s(hl, lines);
+    Scanned s(hl, lines, Then::AnEmptyLine);
     EXPECT_EQ(s.EndLevels(), (std::vector<int>{1, 1, 0}));
   }
   {
     HtmlHighlighter hl;
     hl.SetMode(shmXHtml);
-    Scanned s(hl, lines);
+    Scanned s(hl, lines, Then::AnEmptyLine);
     // br stays open; img and p close with their `/>`, BR too; </DIV> closes br and div.
     EXPECT_EQ(s.EndLevels(), (std::vector<int>{2, 2, 0}));
     EXPECT_EQ(hl.LineInfo(2).CloseCounts, (std::vector<std::int16_t>{2}));
@@ -155,8 +135,8 @@ TEST(HtmlHighlighter, ModeChangeAsksForAFullRescan) {
 TEST(HtmlHighlighter, TheVoidFlagOfATagSpanningLinesIsKept) {
   HtmlHighlighter hl;
   const std::vector<std::string> lines = {"<p>", "<br", "/>", "</p>"};
-  EXPECT_EQ(test::FirstLineWherePaintingDiffers(hl, lines), -1);
-  Scanned s(hl, lines);
+  EXPECT_EQ(test::CheckStateScanAgreesWithWalk(hl, lines), "");
+  Scanned s(hl, lines, Then::AnEmptyLine);
   EXPECT_EQ(s.EndLevels(), (std::vector<int>{1, 1, 1, 0}));
   hl.StartAtLine(2);
   EXPECT_TRUE(hl.VoidFlag());
@@ -164,8 +144,10 @@ TEST(HtmlHighlighter, TheVoidFlagOfATagSpanningLinesIsKept) {
 
 TEST(HtmlHighlighter, BlocksSpanLinesAndEndMarkersKeepElementNames) {
   HtmlHighlighter hl;
-  Scanned s(hl, {"<ul>", "<li>", "</li></ul>", "<a><!-- c", "still", "--></A>", "<b><% x %>", "</b>", "<%", "%>",
-                 "<![CDATA[", "]]>", "</nothing>"});
+  Scanned s(hl,
+            {"<ul>", "<li>", "</li></ul>", "<a><!-- c", "still", "--></A>", "<b><% x %>", "</b>", "<%", "%>",
+             "<![CDATA[", "]]>", "</nothing>"},
+            Then::AnEmptyLine);
   EXPECT_EQ(s.StateAfter(3), HtmlRangeState::Comment);
   EXPECT_EQ(s.StateAfter(4), HtmlRangeState::Comment);
   EXPECT_EQ(s.StateAfter(8), HtmlRangeState::Asp);
@@ -173,7 +155,7 @@ TEST(HtmlHighlighter, BlocksSpanLinesAndEndMarkersKeepElementNames) {
   EXPECT_EQ(s.EndLevels(), (std::vector<int>{1, 2, 0, 2, 2, 0, 1, 0, 1, 0, 1, 0, 0}));
   // A `>` at a line start does not end a comment on the strength of the line before.
   HtmlHighlighter hl2;
-  Scanned s2(hl2, {"<!-- a --", ">"});
+  Scanned s2(hl2, {"<!-- a --", ">"}, Then::AnEmptyLine);
   EXPECT_EQ(s2.StateAfter(1), HtmlRangeState::Comment);
 }
 
@@ -181,8 +163,8 @@ TEST(HtmlHighlighter, APaintingPassGivesTheScannedTokensAndNodes) {
   const std::vector<std::string> lines = {"<html><body>", "<div class=\"a\"", "id=b><p>x &amp; y",
                                           "</P></div>",   "<!-- c",           "--></body></html>"};
   HtmlHighlighter hl;
-  EXPECT_EQ(test::FirstLineWherePaintingDiffers(hl, lines), -1);
-  Scanned s(hl, lines);
+  EXPECT_EQ(test::CheckStateScanAgreesWithWalk(hl, lines), "");
+  Scanned s(hl, lines, Then::AnEmptyLine);
   const auto nodes = hl.FoldNodeList(3);
   EXPECT_EQ(nodes->Count({FaClose}), 2);
   const auto last = hl.FoldNodeList(5);

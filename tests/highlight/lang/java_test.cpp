@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "highlight/property_harness.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
@@ -172,16 +171,6 @@ TEST(JavaHighlighter, SampleTextScansAsJava) {
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[3], (std::vector<Tok>{{"Documentation", "/** Example class */"}}));
   EXPECT_EQ(lines[10], (std::vector<Tok>{{"Symbol", "}"}}));
-}
-
-// The state scan passes over whole runs of tokens at once; painting must end where it did.
-TEST(JavaHighlighter, PaintingPassEndsInTheStateTheScanStored) {
-  const auto fragments = test::ExampleFragments(OSTREL_EXAMPLES_DIR "/java");
-  ASSERT_FALSE(fragments.empty());
-  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-    JavaHighlighter hl;
-    EXPECT_EQ(test::FirstLineWherePaintingDiffers(hl, test::RandomLines(fragments, seed, 80)), -1) << "seed " << seed;
-  }
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "cli/formats.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
 namespace {
 
+using test::Scanned;
 using test::Tok;
 
 struct LineCase {
@@ -170,18 +169,6 @@ TEST(JScriptHighlighter, NulByteEndsTheScannerViewOfStringsAndComments) {
             (std::vector<Tok>{{"Comment", "/* a"}, {"-", std::string("\0*/", 3)}}));
 }
 
-// A text kept attached, so that the fold queries can be asked.
-struct Scanned {
-  Scanned(CustomFoldHighlighter& hl, std::vector<std::string> lines) : hl(hl), text(std::move(lines)) {
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-  }
-  ~Scanned() { hl.DetachFromText(text); }
-  CustomFoldHighlighter& hl;
-  TextLines text;
-};
-
 TEST(JScriptHighlighter, BracesFoldOutsideCommentsAndStrings) {
   JScriptHighlighter hl;
   Scanned s(hl, {"function f() {",      // 0: opens
@@ -219,29 +206,6 @@ TEST(JScriptHighlighter, BracesFoldOutsideCommentsAndStrings) {
   EXPECT_EQ(multi->Item(0).Actions,
             (FoldActions{FaOpen, FaFold, FaFoldable, FaMarkup, FaOutline, FaOpensFold, FaMultiLine}));
   EXPECT_EQ(hl.FoldNodeList(7)->Count(), 0);
-}
-
-// The state scan jumps over text that cannot change the state; walking every token must reach
-// the same end state on every line.
-TEST(JScriptHighlighter, StateScanAgreesWithATokenWalk) {
-  const char* fragments[] = {"{",   "}",   "/*", "*/",   "//",     "'",     "\"",      "\\",
-                             "/",   "*",   " ",  "x",    "'{'",    "\"}\"", "/* { */", "a/b",
-                             "\\'", "'''", "if", "0x1F", "1.5e+3", "$",     "\xC3\xA9"};
-  std::mt19937 rng(7);
-  std::vector<std::string> lines;
-  for (int i = 0; i < 400; ++i) {
-    std::string line;
-    const int n = static_cast<int>(rng() % 8);
-    for (int j = 0; j < n; ++j) line += fragments[rng() % std::size(fragments)];
-    lines.push_back(line);
-  }
-  JScriptHighlighter hl;
-  Scanned s(hl, lines);
-  for (int i = 0; i < s.text.LineCount(); ++i) {
-    hl.StartAtLine(i);
-    while (!hl.AtLineEnd()) hl.NextToken();
-    ASSERT_EQ(hl.SaveLineState(), hl.CurrentRanges()->Slot(i)) << "line " << i << ": «" << lines[i] << "»";
-  }
 }
 
 TEST(JScriptHighlighter, AttributesAndSettings) {

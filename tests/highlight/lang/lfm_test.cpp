@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "cli/formats.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
 namespace {
 
+using test::Scanned;
 using test::Tok;
 
 struct LineCase {
@@ -127,22 +126,6 @@ TEST(LfmHighlighter, NulByteEndsTheScannerViewOfStringsAndComments) {
             (std::vector<Tok>{{"Comment", "{ a"}, {"-", std::string("\0}", 2)}}));
 }
 
-struct Scanned {
-  Scanned(CustomFoldHighlighter& hl, std::vector<std::string> lines) : hl(hl), text(std::move(lines)) {
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-  }
-  ~Scanned() { hl.DetachFromText(text); }
-  std::vector<int> EndLevels() {
-    std::vector<int> v;
-    for (int i = 0; i < text.LineCount(); ++i) v.push_back(hl.FoldEndLevel(i));
-    return v;
-  }
-  CustomFoldHighlighter& hl;
-  TextLines text;
-};
-
 const std::vector<std::string> kForm = {"object Form1: TForm1",           // 0  object
                                         "  object Grid: TGrid",           // 1  object
                                         "    Columns = <",                // 2  list
@@ -196,26 +179,6 @@ TEST(LfmHighlighter, ADisabledKindStillNestsButRaisesNoLevel) {
   EXPECT_EQ(nodes->Item(0).BlockType, LfmHighlighter::kObjectBlock + LfmHighlighter::kDisabledOffset);
   EXPECT_EQ(hl.FoldNodeList(8)->Item(0).BlockType, LfmHighlighter::kObjectBlock + LfmHighlighter::kDisabledOffset);
   EXPECT_EQ(hl.FoldNodeList(10)->Count(), 1);
-}
-
-TEST(LfmHighlighter, StateScanAgreesWithATokenWalk) {
-  const char* fragments[] = {"object ", "end", "item", "<", ">", "{", "}", "'",      "''",
-                             " ",       "x",   "1",    "e", ".", "$", "#", "inline", "\xC3\xA9"};
-  std::mt19937 rng(11);
-  std::vector<std::string> lines;
-  for (int i = 0; i < 400; ++i) {
-    std::string line;
-    const int n = static_cast<int>(rng() % 8);
-    for (int j = 0; j < n; ++j) line += fragments[rng() % std::size(fragments)];
-    lines.push_back(line);
-  }
-  LfmHighlighter hl;
-  Scanned s(hl, lines);
-  for (int i = 0; i < s.text.LineCount(); ++i) {
-    hl.StartAtLine(i);
-    while (!hl.AtLineEnd()) hl.NextToken();
-    ASSERT_EQ(hl.SaveLineState(), hl.CurrentRanges()->Slot(i)) << "line " << i << ": «" << lines[i] << "»";
-  }
 }
 
 TEST(LfmHighlighter, AttributesAndSettings) {

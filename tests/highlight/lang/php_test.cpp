@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "highlight/property_harness.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
@@ -294,16 +293,6 @@ TEST(PhpHighlighter, SampleTextScansAsPhp) {
                                         {"String", "\""},
                                         {"Symbol", ";"}}));
   EXPECT_EQ(lines[12], (std::vector<Tok>{{"Symbol", "}"}}));
-}
-
-// The state scan passes over whole runs of tokens at once; painting must end where it did.
-TEST(PhpHighlighter, PaintingPassEndsInTheStateTheScanStored) {
-  const auto fragments = test::ExampleFragments(OSTREL_EXAMPLES_DIR "/php");
-  ASSERT_FALSE(fragments.empty());
-  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-    PhpHighlighter hl;
-    EXPECT_EQ(test::FirstLineWherePaintingDiffers(hl, test::RandomLines(fragments, seed, 80)), -1) << "seed " << seed;
-  }
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "highlight/property_harness.h"
 #include "highlight/test_util.h"
 
 namespace ostrel {
@@ -205,41 +202,6 @@ TEST(PythonHighlighter, OverriddenVocabulary) {
             (std::vector<Tok>{{"Key", "spam"}, {"Space", " "}, {"Identifier", "print"}}));
   TinyPython twice({{"spam", PythonTokenKind::Key}, {"spam", PythonTokenKind::NonKeyword}});
   EXPECT_THROW((void)twice.WordKind("spam"), HighlightError);
-}
-
-// A state scan skips the painting-only work; the state it stores at each line end must be the one a
-// full token walk of the line reaches.
-TEST(PythonHighlighter, StateScanAgreesWithTokenWalk) {
-  auto fragments = test::ExampleFragments(std::string(OSTREL_EXAMPLES_DIR) + "/python");
-  ASSERT_FALSE(fragments.empty());
-  std::mt19937 rng(5);
-  for (int round = 0; round < 200; ++round) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 30; ++i) {
-      std::string line;
-      for (int p = static_cast<int>(rng() % 6); p > 0; --p) {
-        if (rng() % 5 == 0) {
-          static const std::string kSpecial("'\"\\#ru\n\r\0", 9);
-          line += kSpecial[rng() % kSpecial.size()];
-        } else {
-          line += fragments[rng() % fragments.size()];
-        }
-      }
-      lines.push_back(line);
-    }
-    TextLines text(lines);
-    PythonHighlighter hl;
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-    for (int i = 0; i < text.LineCount(); ++i) {
-      hl.StartAtLine(i);
-      while (!hl.AtLineEnd()) hl.NextToken();
-      ASSERT_EQ(hl.SaveLineState(), hl.CurrentRanges()->Slot(i))
-          << "round " << round << " line " << i << ": «" << text.Line(i) << "»";
-    }
-    hl.DetachFromText(text);
-  }
 }
 
 }  // namespace

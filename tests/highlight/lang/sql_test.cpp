@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 #include "highlight/lang/registry.h"
 #include "highlight/test_util.h"
@@ -218,34 +217,6 @@ TEST(SqlHighlighter, CarriesOpenCommentsAndStringsToTheNextLine) {
       states.push_back(static_cast<int>(StateToInt(hl->CurrentRanges()->Slot(i))));
     EXPECT_EQ(states, c.states) << c.lines[0];
     hl->DetachFromText(text);
-  }
-}
-
-// The state scan runs through a line without producing its tokens; it must reach the same end
-// state as walking every token.
-TEST(SqlHighlighter, StateScanEndsLinesInTheSameStateAsTheTokenWalk) {
-  const char* pieces[] = {"1e-", "1e", "--", "-",  "/*",       "*/",     "/", "*",   "'",  "\\", "\"",
-                          "#",   ":",  "@",  "@@", "rem ",     "REMARK", "x", "e",   "5",  ".",  " ",
-                          "\t",  "\r", "\n", "$",  "\xC3\xA9", "=",      "<", "int", "a1e"};
-  std::mt19937 rng(11);
-  for (SqlDialect dialect : {sqlStandard, sqlInterbase6, sqlMSSQL7, sqlMySQL, sqlOracle, sqlSybase, sqlIngres,
-                             sqlMSSQL2K, sqlPostgres, sqlSQLite}) {
-    auto hl = Make(dialect);
-    for (int i = 0; i < 1500; ++i) {
-      std::string line;
-      for (int n = static_cast<int>(rng() % 9); n > 0; --n) line += pieces[rng() % std::size(pieces)];
-      for (const char* before : {"", "/*", "'"}) {
-        TextLines text({before, line});
-        hl->AttachToText(text);
-        hl->SetCurrentText(&text);
-        hl->ScanInvalidLines();
-        hl->StartAtLine(1);
-        while (!hl->AtLineEnd()) hl->NextToken();
-        ASSERT_EQ(hl->SaveLineState(), hl->CurrentRanges()->Slot(1))
-            << "dialect " << static_cast<int>(dialect) << " after «" << before << "»: «" << line << "»";
-        hl->DetachFromText(text);
-      }
-    }
   }
 }
 

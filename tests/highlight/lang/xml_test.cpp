@@ -7,6 +7,8 @@
 namespace ostrel {
 namespace {
 
+using test::Scanned;
+using test::Then;
 using test::Tok;
 
 struct LineCase {
@@ -72,32 +74,12 @@ TEST(XmlHighlighter, ScansLinesIntoTheirTokens) {
   }
 }
 
-struct Scanned {
-  Scanned(XmlHighlighter& hl, std::vector<std::string> lines) : hl(hl), text(std::move(lines)) {
-    text.InsertLines(text.LineCount(), {""});
-    hl.AttachToText(text);
-    hl.SetCurrentText(&text);
-    hl.ScanInvalidLines();
-  }
-  ~Scanned() { hl.DetachFromText(text); }
-  std::vector<int> EndLevels() {
-    std::vector<int> v;
-    for (int i = 0; i + 1 < text.LineCount(); ++i) v.push_back(hl.FoldEndLevel(i));
-    return v;
-  }
-  XmlRangeState StateAfter(int line) {
-    hl.StartAtLine(line);
-    while (!hl.AtLineEnd()) hl.NextToken();
-    return hl.State();
-  }
-  XmlHighlighter& hl;
-  TextLines text;
-};
-
 TEST(XmlHighlighter, ConstructsCarryOverLinesAndFold) {
   XmlHighlighter hl;
-  Scanned s(hl, {"<!DOCTYPE root [", "  <!ENTITY e 'v'>", "]>", "<!-- one", "two -->", "<root a=\"x", "y\">", "<?pi",
-                 "?>", "<![CDATA[", "]]>", "<Item>", "</ITEM></Root>"});
+  Scanned s(hl,
+            {"<!DOCTYPE root [", "  <!ENTITY e 'v'>", "]>", "<!-- one", "two -->", "<root a=\"x", "y\">", "<?pi", "?>",
+             "<![CDATA[", "]]>", "<Item>", "</ITEM></Root>"},
+            Then::AnEmptyLine);
   EXPECT_EQ(s.StateAfter(0), XmlRangeState::DocTypeSubset);
   EXPECT_EQ(s.StateAfter(1), XmlRangeState::DocTypeSubset);
   EXPECT_EQ(s.StateAfter(2), XmlRangeState::Text);
@@ -115,19 +97,20 @@ TEST(XmlHighlighter, ConstructsCarryOverLinesAndFold) {
 
 TEST(XmlHighlighter, ClosingTagsCloseElementsOfEarlierLines) {
   XmlHighlighter hl;
-  Scanned s(hl, {"<ul>", "<li>", "</li></ul>", "<a><!-- c", "--></a>", "<b><!-- x -->", "</b>", "</none>"});
+  Scanned s(hl, {"<ul>", "<li>", "</li></ul>", "<a><!-- c", "--></a>", "<b><!-- x -->", "</b>", "</none>"},
+            Then::AnEmptyLine);
   EXPECT_EQ(s.EndLevels(), (std::vector<int>{1, 2, 0, 2, 0, 1, 0, 0}));
   EXPECT_EQ(hl.LineInfo(2).CloseCounts, (std::vector<std::int16_t>{1, 1}));
   EXPECT_EQ(hl.LineInfo(7).CloseCounts, (std::vector<std::int16_t>{0}));
-  EXPECT_EQ(test::FirstLineWherePaintingDiffers(
+  EXPECT_EQ(test::CheckStateScanAgreesWithWalk(
                 hl, {"<ul>", "<li>", "</li></ul>", "<a><!-- c", "--></a>", "<b><!-- x -->", "</b>", "</none>"}),
-            -1);
+            "");
 }
 
 TEST(XmlHighlighter, SelfClosingTagsCloseOnlyElements) {
   XmlHighlighter hl;
   // `/>` closes the element of its tag, also when the tag began on an earlier line.
-  Scanned s(hl, {"<a", " b='1'/>", "<c>", "<d/>", "<?p/>", "?>/>"});
+  Scanned s(hl, {"<a", " b='1'/>", "<c>", "<d/>", "<?p/>", "?>/>"}, Then::AnEmptyLine);
   EXPECT_EQ(s.EndLevels(), (std::vector<int>{1, 0, 1, 1, 2, 1}));
 }
 
@@ -141,7 +124,7 @@ TEST(XmlHighlighter, SampleTextScansBackToText) {
   }
   lines.push_back(sample.substr(pos));
   ASSERT_EQ(lines.size(), 7u);
-  Scanned s(hl, lines);
+  Scanned s(hl, lines, Then::AnEmptyLine);
   EXPECT_EQ(s.EndLevels(), (std::vector<int>{0, 1, 0, 0, 1, 1, 0}));
   EXPECT_EQ(s.StateAfter(6), XmlRangeState::Text);
 }
