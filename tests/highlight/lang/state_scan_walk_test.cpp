@@ -61,6 +61,11 @@ std::vector<std::string> Bytes(std::string_view bytes) {
   return pieces;
 }
 
+const std::vector<std::string> kJsPieces = {"{",   "}",   "/*", "*/",   "//",     "'",     "\"",      "\\",
+                                            "/",   "*",   " ",  "x",    "'{'",    "\"}\"", "/* { */", "a/b",
+                                            "\\'", "'''", "if", "0x1F", "1.5e+3", "$",     "\xC3\xA9"};
+const std::vector<std::string> kLfmPieces = {"object ", "end", "item", "<", ">", "{", "}", "'",      "''",
+                                             " ",       "x",   "1",    "e", ".", "$", "#", "inline", "\xC3\xA9"};
 const std::vector<std::string> kSqlPieces = {
     "1e-",    "1e", "--", "-", "/*", "*/", "/",  "*",  "'",  "\\", "\"",       "#", ":", "@",   "@@", "rem ",
     "REMARK", "x",  "e",  "5", ".",  " ",  "\t", "\r", "\n", "$",  "\xC3\xA9", "=", "<", "int", "a1e"};
@@ -68,13 +73,8 @@ const std::vector<std::string> kBehindSql = {"", "/*", "'"};
 
 std::vector<WalkCase> Cases() {
   std::vector<WalkCase> cases = {
-      {"js", Make<JScriptHighlighter>(), {"{",   "}",   "/*", "*/",   "//",     "'",     "\"",      "\\",
-                                          "/",   "*",   " ",  "x",    "'{'",    "\"}\"", "/* { */", "a/b",
-                                          "\\'", "'''", "if", "0x1F", "1.5e+3", "$",     "\xC3\xA9"}},
-      {"lfm",
-       Make<LfmHighlighter>(),
-       {"object ", "end", "item", "<", ">", "{", "}", "'", "''", " ", "x", "1", "e", ".", "$", "#", "inline",
-        "\xC3\xA9"}},
+      {"js", Make<JScriptHighlighter>(), kJsPieces},
+      {"lfm", Make<LfmHighlighter>(), kLfmPieces},
       {"python", Make<PythonHighlighter>(), Bytes(std::string_view("'\"\\#ru\n\r\0", 9)), "python", 200, 30},
       {"cpp", Make<CppHighlighter>(), Bytes(" \t\"'{};#/*\\asm_19.xeEUL$@\xc3\xbc"), "cpp", 1, 3000},
       {"css", Make<CssHighlighter>(), {}, "css", 30, 80},
