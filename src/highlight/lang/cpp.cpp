@@ -1,7 +1,10 @@
 #include "highlight/lang/cpp.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -73,19 +76,17 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 constexpr bool IsSuffix(char c) { return c == 'L' || c == 'U' || c == 'l' || c == 'u'; }
 
-// The keyword hash of a word is the sum of these values over its characters; -1 marks a
-// character that ends the word.
-constexpr std::array<std::int8_t, 256> kWordHash = [] {
-  std::array<std::int8_t, 256> t{};
-  for (auto& v : t) v = -1;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 0;
-  t['_'] = 0;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::int8_t>(c - 'A' + 1);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::int8_t>(c - 95);
+// The characters a word is made of.
+constexpr std::array<bool, 256> kWordChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  t['_'] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
   return t;
 }();
 
-constexpr int WordHashOf(char c) { return kWordHash[static_cast<unsigned char>(c)]; }
+constexpr bool IsWordChar(char c) { return kWordChar[static_cast<unsigned char>(c)]; }
 
 constexpr std::string_view kKeywords[] = {
     "__asm",    "__automated", "__cdecl",    "__classid",  "__closure",    "__declspec",  "__dispid",
@@ -102,58 +103,20 @@ constexpr std::string_view kKeywords[] = {
     "switch",   "template",    "this",       "throw",      "true",         "try",         "typedef",
     "typeid",   "typename",    "union",      "unsigned",   "using",        "virtual",     "void",
     "volatile", "wchar_t",     "while"};
-constexpr int kKeywordCount = static_cast<int>(std::size(kKeywords));
-constexpr int kSlots = 207;
-static_assert(kKeywordCount == 94);
+static_assert(std::size(kKeywords) == 94);
 
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += WordHashOf(c);
-  return h;
-}
+constexpr bool IsAsmKeyword(std::string_view word) { return word == "asm" || word == "_asm" || word == "__asm"; }
 
-// The keywords grouped by hash: the words of slot h are kSlotWords[kSlotStart[h] .. kSlotStart[h + 1]).
-struct KeywordSlots {
-  std::array<std::uint8_t, kSlots + 1> start{};
-  std::array<std::uint8_t, kKeywordCount> words{};
-};
-
-constexpr KeywordSlots kKeywordSlots = [] {
-  // A counting sort by hash, so that compilers with a tight constexpr step budget manage it too.
-  std::array<int, kKeywordCount> hash{};
-  std::array<int, kSlots + 1> count{};
-  for (int i = 0; i < kKeywordCount; ++i) {
-    hash[i] = HashOf(kKeywords[i]);
-    if (hash[i] < kSlots) ++count[hash[i] + 1];
+// Each keyword with whether it starts assembler code.
+constexpr auto kKeywordList = [] {
+  std::array<Keyword<bool>, std::size(kKeywords)> words{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string_view k = kKeywords[i];
+    words[i] = {k, IsAsmKeyword(k)};
   }
-  KeywordSlots s{};
-  int n = 0;
-  for (int h = 0; h <= kSlots; ++h) {
-    n += count[h];
-    s.start[h] = static_cast<std::uint8_t>(n);
-  }
-  std::array<int, kSlots + 1> next{};
-  for (int h = 0; h <= kSlots; ++h) next[h] = s.start[h];
-  for (int i = 0; i < kKeywordCount; ++i) {
-    if (hash[i] < kSlots) s.words[next[hash[i]]++] = static_cast<std::uint8_t>(i);
-  }
-  return s;
+  return words;
 }();
-static_assert(kKeywordSlots.start[kSlots] == kKeywordCount, "every keyword hashes into the table");
-
-// "asm", "_asm" and "__asm" all hash to this value.
-constexpr int kAsmHash = HashOf("asm");
-static_assert(HashOf("_asm") == kAsmHash && HashOf("__asm") == kAsmHash);
-
-bool IsKeywordWithHash(std::string_view word, int hash) {
-  if (hash >= kSlots) return false;
-  for (int i = kKeywordSlots.start[hash]; i < kKeywordSlots.start[hash + 1]; ++i) {
-    if (kKeywords[kKeywordSlots.words[i]] == word) return true;
-  }
-  return false;
-}
-
-bool IsAsmKeyword(std::string_view word) { return word == "asm" || word == "_asm" || word == "__asm"; }
+constexpr auto kKeywordTable = MakeKeywordTable<CaseSensitive>(kKeywordList);
 
 constexpr std::string_view kKindNames[] = {"Asm",    "Comment", "Directive", "Identifier", "Key",    "Null",
                                            "Number", "Space",   "String",    "Symbol",     "Unknown"};
@@ -197,15 +160,7 @@ HighlighterCapabilities CppHighlighter::Capabilities() const {
       CustomHighlighter::Capabilities() | static_cast<HighlighterCapabilities>(HighlighterCapability::UserSettings));
 }
 
-bool CppHighlighter::IsKeyword(std::string_view word) {
-  int hash = 0;
-  for (char c : word) {
-    const int v = WordHashOf(c);
-    if (v < 0) return false;
-    hash += v;
-  }
-  return IsKeywordWithHash(word, hash);
-}
+bool CppHighlighter::IsKeyword(std::string_view word) { return kKeywordTable.Contains(word); }
 
 std::string_view CppHighlighter::TokenKindName(int kind) const {
   return kind >= 0 && kind < static_cast<int>(std::size(kKindNames)) ? kKindNames[kind] : std::string_view{};
@@ -265,7 +220,7 @@ void CppHighlighter::SkipPlainCode() {
       case Skip::Digit: ScanNumber(); break;
       case Skip::Word: {
         const int start = Run;
-        while (WordHashOf(Line[++Run]) >= 0) {
+        while (IsWordChar(Line[++Run])) {
         }
         const int length = Run - start;
         if (length >= 3 && length <= 5 && IsAsmKeyword(std::string_view(Line + start, static_cast<size_t>(length)))) {
@@ -335,18 +290,15 @@ void CppHighlighter::ScanSpace() {
 
 void CppHighlighter::ScanIdentifier() {
   const int start = Run;
-  int hash = 0;
-  for (int v = WordHashOf(Line[Run]); v >= 0; v = WordHashOf(Line[Run])) {
-    hash += v;
-    ++Run;
-  }
-  const std::string_view word(Line + start, static_cast<size_t>(Run - start));
-  if (!IsKeywordWithHash(word, hash)) {
+  while (IsWordChar(Line[Run])) ++Run;
+  const std::optional<bool> startsAsm =
+      kKeywordTable.Find(std::string_view(Line + start, static_cast<size_t>(Run - start)));
+  if (!startsAsm) {
     kind_ = CppTokenKind::Identifier;
     return;
   }
   kind_ = CppTokenKind::Key;
-  if (hash == kAsmHash && IsAsmKeyword(word)) {
+  if (*startsAsm) {
     range_ = CppRange::Asm;
     asmStart_ = true;
   }

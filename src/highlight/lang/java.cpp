@@ -1,7 +1,9 @@
 #include "highlight/lang/java.h"
 
 #include <array>
-#include <cstring>
+#include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -66,16 +68,6 @@ constexpr std::array<bool, 256> kStateChar = [] {
   return t;
 }();
 
-// The keyword hash: A-Z count 1 to 26, a-z 2 to 27, bytes from 128 their code minus 95; '$', '_'
-// and digits nothing.
-constexpr std::array<std::uint8_t, 256> kHashValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::uint8_t>(c - 64);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::uint8_t>(c - 95);
-  for (int c = 128; c < 256; ++c) t[c] = static_cast<std::uint8_t>(c - 95);
-  return t;
-}();
-
 constexpr std::string_view kKeywords[] = {
     "abstract",  "assert",    "boolean", "break",    "byte",   "case",       "catch",        "char",       "class",
     "const",     "continue",  "default", "do",       "double", "else",       "extends",      "false",      "final",
@@ -85,41 +77,7 @@ constexpr std::string_view kKeywords[] = {
     "throws",    "transient", "true",    "try",      "void",   "volatile",   "while"};
 static_assert(std::size(kKeywords) == 52);
 
-constexpr int kMaxHash = 172;
-constexpr int kSlotDepth = 4;
-constexpr std::uint8_t kNoWord = 0xFF;
-
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += kHashValue[static_cast<unsigned char>(c)];
-  return h;
-}
-
-// Each keyword sits in the slot of its own hash, so a lookup compares at most a few words.
-constexpr auto kSlots = [] {
-  std::array<std::array<std::uint8_t, kSlotDepth>, kMaxHash + 1> slots{};
-  for (auto& s : slots) s.fill(kNoWord);
-  for (size_t i = 0; i < std::size(kKeywords); ++i) {
-    const int h = HashOf(kKeywords[i]);
-    if (h > kMaxHash) throw "keyword hash out of range";
-    size_t k = 0;
-    while (slots[h][k] != kNoWord) {
-      if (++k == kSlotDepth) throw "keyword slot too small";
-    }
-    slots[h][k] = static_cast<std::uint8_t>(i);
-  }
-  return slots;
-}();
-
-bool LookupKeyword(const char* word, size_t length, int hash) {
-  if (hash > kMaxHash) return false;
-  for (std::uint8_t k : kSlots[hash]) {
-    if (k == kNoWord) return false;
-    const std::string_view kw = kKeywords[k];
-    if (kw.size() == length && std::memcmp(kw.data(), word, length) == 0) return true;
-  }
-  return false;
-}
+constexpr auto kKeywordTable = MakeKeywordSet<CaseSensitive>(kKeywords);
 
 constexpr bool IsLineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -166,12 +124,7 @@ std::unique_ptr<CustomHighlighter> CreateWindowJava() {
   return hl;
 }
 
-bool JavaHighlighter::IsKeyword(std::string_view word) {
-  for (char c : word) {
-    if (!IsWordChar(c)) return false;
-  }
-  return LookupKeyword(word.data(), word.size(), HashOf(word));
-}
+bool JavaHighlighter::IsKeyword(std::string_view word) { return kKeywordTable.Contains(word); }
 
 HighlighterAttributes* JavaHighlighter::StandardAttribute(AttributeRole role) const {
   switch (role) {
@@ -362,13 +315,10 @@ void JavaHighlighter::ScanWord() {
     kind_ = JavaTokenKind::Identifier;
     return;
   }
-  int hash = 0;
-  for (char c = Line[Run]; IsWordChar(c); c = Line[Run]) {
-    hash += kHashValue[static_cast<unsigned char>(c)];
-    ++Run;
-  }
-  kind_ = LookupKeyword(Line + start, static_cast<size_t>(Run - start), hash) ? JavaTokenKind::Key
-                                                                              : JavaTokenKind::Identifier;
+  while (IsWordChar(Line[Run])) ++Run;
+  kind_ = kKeywordTable.Contains(std::string_view(Line + start, static_cast<size_t>(Run - start)))
+              ? JavaTokenKind::Key
+              : JavaTokenKind::Identifier;
 }
 
 // Starts at a digit (a leading '.' has already been taken).

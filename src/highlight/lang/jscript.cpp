@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "highlight/keyword_table.h"
+
 namespace ostrel {
 
 namespace {
@@ -68,17 +70,16 @@ constexpr std::array<bool, 256> kStateRelevant = [] {
   return t;
 }();
 
-// Word characters and their values in the keyword hash: letters 1 to 26 in either case, the
-// underscore 31, digits 0.
-constexpr std::uint8_t kNotWord = 0xFF;
-constexpr std::array<std::uint8_t, 256> kWordValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (auto& v : t) v = kNotWord;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = static_cast<std::uint8_t>(c - 'a' + 1);
-  t['_'] = 31;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 0;
+// The characters of a word: letters, digits and the underscore.
+constexpr std::array<bool, 256> kWordChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = true;
+  t['_'] = true;
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
   return t;
 }();
+
+constexpr bool IsWordChar(char c) { return kWordChar[static_cast<unsigned char>(c)]; }
 
 // The three word lists; letter case counts. clang-format would give every word its own line.
 // clang-format off
@@ -132,73 +133,10 @@ constexpr std::string_view kEventWords[] = {
 // clang-format on
 static_assert(std::size(kKeyWords) == 65 && std::size(kNonReservedKeyWords) == 316 && std::size(kEventWords) == 20);
 
-struct ListedWord {
-  std::string_view text;
-  JsTokenKind kind;
-};
-
-constexpr int kKeyCount = static_cast<int>(std::size(kKeyWords));
-constexpr int kNonReservedCount = static_cast<int>(std::size(kNonReservedKeyWords));
-constexpr int kEventCount = static_cast<int>(std::size(kEventWords));
-constexpr int kWordCount = kKeyCount + kNonReservedCount + kEventCount;
-
-constexpr ListedWord WordAt(int i) {
-  if (i < kKeyCount) return {kKeyWords[i], JsTokenKind::Key};
-  i -= kKeyCount;
-  if (i < kNonReservedCount) return {kNonReservedKeyWords[i], JsTokenKind::NonReservedKey};
-  return {kEventWords[i - kNonReservedCount], JsTokenKind::Event};
-}
-
-constexpr int kMaxHash = 252;
-
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += kWordValue[static_cast<unsigned char>(c)];
-  return h;
-}
-
-// The listed words grouped by hash: slot h holds words[start[h]] .. words[start[h + 1] - 1].
-struct Slots {
-  std::array<std::uint16_t, kMaxHash + 2> start{};
-  std::array<ListedWord, kWordCount> words{};
-};
-
-constexpr Slots kSlots = [] {
-  Slots s;
-  for (int i = 0; i < kWordCount; ++i) ++s.start[static_cast<size_t>(HashOf(WordAt(i).text)) + 1];
-  for (size_t h = 1; h < s.start.size(); ++h) s.start[h] = static_cast<std::uint16_t>(s.start[h] + s.start[h - 1]);
-  std::array<std::uint16_t, kMaxHash + 2> fill = s.start;
-  for (int i = 0; i < kWordCount; ++i) s.words[fill[static_cast<size_t>(HashOf(WordAt(i).text))]++] = WordAt(i);
-  return s;
-}();
-
-// Every listed word must be reachable through its slot, and occur once (equal words share a slot).
-static_assert([] {
-  for (int i = 0; i < kWordCount; ++i) {
-    if (HashOf(WordAt(i).text) > kMaxHash) return false;
-    for (char c : WordAt(i).text) {
-      if (kWordValue[static_cast<unsigned char>(c)] == kNotWord) return false;
-    }
-  }
-  for (size_t h = 0; h <= kMaxHash; ++h) {
-    for (int i = kSlots.start[h]; i < kSlots.start[h + 1]; ++i) {
-      for (int j = i + 1; j < kSlots.start[h + 1]; ++j) {
-        if (kSlots.words[static_cast<size_t>(i)].text == kSlots.words[static_cast<size_t>(j)].text) return false;
-      }
-    }
-  }
-  return true;
-}());
-
-JsTokenKind KindOfWord(std::string_view word, std::uint64_t hash) {
-  if (hash > kMaxHash) return JsTokenKind::Identifier;
-  const auto h = static_cast<size_t>(hash);
-  for (int i = kSlots.start[h]; i < kSlots.start[h + 1]; ++i) {
-    const ListedWord& w = kSlots.words[static_cast<size_t>(i)];
-    if (w.text == word) return w.kind;
-  }
-  return JsTokenKind::Identifier;
-}
+// Letter case counts: "Form" and "form" are two words, and "If" is an identifier.
+constexpr auto kKeywordTable = MakeKeywordTable<CaseSensitive>(
+    JoinKeywords(KeywordsOf(kKeyWords, JsTokenKind::Key), KeywordsOf(kNonReservedKeyWords, JsTokenKind::NonReservedKey),
+                 KeywordsOf(kEventWords, JsTokenKind::Event)));
 
 }  // namespace
 
@@ -403,12 +341,9 @@ void JScriptHighlighter::ScanComment() {
 
 void JScriptHighlighter::ScanWord() {
   const int start = Run;
-  std::uint64_t hash = 0;
-  for (auto v = kWordValue[static_cast<unsigned char>(Line[Run])]; v != kNotWord;
-       v = kWordValue[static_cast<unsigned char>(Line[++Run])]) {
-    hash += v;
-  }
-  kind_ = KindOfWord(std::string_view(Line + start, static_cast<size_t>(Run - start)), hash);
+  while (IsWordChar(Line[Run])) ++Run;
+  kind_ = kKeywordTable.Find(std::string_view(Line + start, static_cast<size_t>(Run - start)))
+              .value_or(JsTokenKind::Identifier);
 }
 
 void JScriptHighlighter::ScanNumber() {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "highlight/keyword_table.h"
+
 namespace ostrel {
 
 namespace {
@@ -71,13 +73,8 @@ constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && 
 constexpr bool IsLineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
 constexpr bool IsBlank(char c) { return c != 0 && HandlerOf(c) == Handler::Space; }
 
-struct Word {
-  std::string_view text;
-  PerlTokenKind kind;
-};
-
 // clang-format off
-constexpr Word kWords[] = {
+constexpr Keyword<PerlTokenKind> kWords[] = {
     // Key
     {"abs", K::Key}, {"accept", K::Key}, {"alarm", K::Key}, {"atan2", K::Key}, {"bind", K::Key}, {"binmode", K::Key},
     {"bless", K::Key}, {"caller", K::Key}, {"chdir", K::Key}, {"chmod", K::Key}, {"chomp", K::Key}, {"chop", K::Key},
@@ -147,58 +144,7 @@ constexpr Word kWords[] = {
 };
 // clang-format on
 
-constexpr int kWordCount = static_cast<int>(std::size(kWords));
-
-// Words are found by the sum of their character codes; every listed word sums to at most 2167, so a
-// larger sum (or a longer word) is an Identifier at once.
-constexpr int kSlots = 2168;
-constexpr int kMaxWordLength = 29;
-
-constexpr int CodeSum(std::string_view s) {
-  int sum = 0;
-  for (char c : s) sum += static_cast<unsigned char>(c);
-  return sum;
-}
-
-struct SlotTable {
-  std::array<std::uint16_t, kSlots + 1> first{};  // words of slot h: order[first[h] .. first[h + 1])
-  std::array<std::uint16_t, kWordCount> order{};
-};
-
-constexpr SlotTable kSlotTable = [] {
-  SlotTable t;
-  std::array<std::uint16_t, kSlots + 1> count{};
-  for (const Word& w : kWords) ++count[static_cast<size_t>(CodeSum(w.text))];
-  std::uint16_t at = 0;
-  for (int h = 0; h <= kSlots; ++h) {
-    t.first[static_cast<size_t>(h)] = at;
-    at = static_cast<std::uint16_t>(at + count[static_cast<size_t>(h)]);
-  }
-  std::array<std::uint16_t, kSlots + 1> fill = t.first;
-  for (int i = 0; i < kWordCount; ++i)
-    t.order[fill[static_cast<size_t>(CodeSum(kWords[i].text))]++] = static_cast<std::uint16_t>(i);
-  return t;
-}();
-
-static_assert([] {
-  for (const Word& w : kWords) {
-    if (CodeSum(w.text) >= kSlots || static_cast<int>(w.text.size()) > kMaxWordLength) return false;
-  }
-  return true;
-}());
-
-PerlTokenKind LookupWord(const char* word, int length, std::uint32_t sum) {
-  if (length > kMaxWordLength || sum >= kSlots) return K::Identifier;
-  const size_t h = static_cast<size_t>(sum);
-  for (int i = kSlotTable.first[h]; i < kSlotTable.first[h + 1]; ++i) {
-    const Word& w = kWords[kSlotTable.order[static_cast<size_t>(i)]];
-    if (static_cast<int>(w.text.size()) == length &&
-        std::memcmp(w.text.data(), word, static_cast<size_t>(length)) == 0) {
-      return w.kind;
-    }
-  }
-  return K::Identifier;
-}
+constexpr auto kKeywordTable = MakeKeywordTable<CaseSensitive>(kWords);
 
 }  // namespace
 
@@ -355,14 +301,9 @@ void PerlHighlighter::ScanWord() {
       break;
     default: break;
   }
-  // Unsigned: a word of millions of characters may wrap the sum, but its length rules it out first.
-  std::uint32_t sum = 0;
   const int start = Run;
-  while (IsWordRun(Line[Run])) {
-    sum += static_cast<unsigned char>(Line[Run]);
-    ++Run;
-  }
-  kind_ = LookupWord(Line + start, Run - start, sum);
+  while (IsWordRun(Line[Run])) ++Run;
+  kind_ = kKeywordTable.Find(std::string_view(Line + start, static_cast<size_t>(Run - start))).value_or(K::Identifier);
 }
 
 void PerlHighlighter::ScanNumberOrDot() {

@@ -1,6 +1,9 @@
 #include "highlight/lang/php.h"
 
 #include <array>
+#include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -69,16 +72,6 @@ constexpr std::array<bool, 256> kNumberChar = [] {
   return t;
 }();
 
-// The keyword hash and comparison value: letters their place in the alphabet in either case,
-// '_' 31, digits nothing.
-constexpr std::array<std::uint8_t, 256> kValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::uint8_t>(c - 'A' + 1);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::uint8_t>(c - 'a' + 1);
-  t['_'] = 31;
-  return t;
-}();
-
 constexpr std::string_view kKeywords[] = {"__FILE__",
                                           "__LINE__",
                                           "and",
@@ -136,48 +129,8 @@ constexpr std::string_view kKeywords[] = {"__FILE__",
                                           "xor"};
 static_assert(std::size(kKeywords) == 55);
 
-constexpr int kMaxHash = 206;
-constexpr int kSlotDepth = 4;
-constexpr std::uint8_t kNoWord = 0xFF;
-
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += kValue[static_cast<unsigned char>(c)];
-  return h;
-}
-
-// Each keyword sits in the slot of its own hash, so a lookup compares at most a few words.
-constexpr auto kSlots = [] {
-  std::array<std::array<std::uint8_t, kSlotDepth>, kMaxHash + 1> slots{};
-  for (auto& s : slots) s.fill(kNoWord);
-  for (size_t i = 0; i < std::size(kKeywords); ++i) {
-    const int h = HashOf(kKeywords[i]);
-    if (h > kMaxHash) throw "keyword hash out of range";
-    size_t k = 0;
-    while (slots[h][k] != kNoWord) {
-      if (++k == kSlotDepth) throw "keyword slot too small";
-    }
-    slots[h][k] = static_cast<std::uint8_t>(i);
-  }
-  return slots;
-}();
-
-bool SameValues(std::string_view keyword, const char* word) {
-  for (size_t i = 0; i < keyword.size(); ++i) {
-    if (kValue[static_cast<unsigned char>(keyword[i])] != kValue[static_cast<unsigned char>(word[i])]) return false;
-  }
-  return true;
-}
-
-bool LookupKeyword(const char* word, size_t length, int hash) {
-  if (hash > kMaxHash) return false;
-  for (std::uint8_t k : kSlots[hash]) {
-    if (k == kNoWord) return false;
-    const std::string_view kw = kKeywords[k];
-    if (kw.size() == length && SameValues(kw, word)) return true;
-  }
-  return false;
-}
+// Letters match without regard to case; no keyword holds a digit.
+constexpr auto kKeywordTable = MakeKeywordSet<AsciiCaseFold>(kKeywords);
 
 constexpr bool IsLineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
 constexpr bool IsWordChar(char c) { return kWordChar[static_cast<unsigned char>(c)]; }
@@ -219,12 +172,7 @@ std::unique_ptr<CustomHighlighter> CreateWindowPhp() {
   return hl;
 }
 
-bool PhpHighlighter::IsKeyword(std::string_view word) {
-  for (char c : word) {
-    if (!IsWordChar(c)) return false;
-  }
-  return LookupKeyword(word.data(), word.size(), HashOf(word));
-}
+bool PhpHighlighter::IsKeyword(std::string_view word) { return kKeywordTable.Contains(word); }
 
 HighlighterAttributes* PhpHighlighter::StandardAttribute(AttributeRole role) const {
   switch (role) {
@@ -558,13 +506,10 @@ void PhpHighlighter::ScanWord() {
     kind_ = PhpTokenKind::Identifier;
     return;
   }
-  int hash = 0;
-  for (char c = Line[Run]; IsWordChar(c); c = Line[Run]) {
-    hash += kValue[static_cast<unsigned char>(c)];
-    ++Run;
-  }
-  kind_ = LookupKeyword(Line + start, static_cast<size_t>(Run - start), hash) ? PhpTokenKind::Key
-                                                                              : PhpTokenKind::Identifier;
+  while (IsWordChar(Line[Run])) ++Run;
+  kind_ = kKeywordTable.Contains(std::string_view(Line + start, static_cast<size_t>(Run - start)))
+              ? PhpTokenKind::Key
+              : PhpTokenKind::Identifier;
 }
 
 void PhpHighlighter::ScanUnknown() {
