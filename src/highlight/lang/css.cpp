@@ -1,6 +1,9 @@
 #include "highlight/lang/css.h"
 
 #include <array>
+#include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -75,20 +78,10 @@ constexpr std::array<bool, 256> kStateChar = [] {
   return t;
 }();
 
-// Word hash and comparison value: letters their place in the alphabet in either case, '_' 31,
-// '-' -19, digits and '@' nothing.
-constexpr std::array<std::int8_t, 256> kValue = [] {
-  std::array<std::int8_t, 256> t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::int8_t>(c - 'A' + 1);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::int8_t>(c - 'a' + 1);
-  t['_'] = 31;
-  t['-'] = -19;
-  return t;
-}();
-
-struct Word {
-  std::string_view text;
-  CssTokenKind kind;
+// How listed words compare: letters without regard to case, and digits and '@' all alike (a
+// word matches "panose-1" with any digit or '@' in the digit's place).
+struct CssWordFold {
+  static constexpr char Fold(char c) { return (c >= '0' && c <= '9') || c == '@' ? '0' : AsciiCaseFold::Fold(c); }
 };
 
 constexpr std::string_view kKeywords[] = {
@@ -382,58 +375,8 @@ static_assert(std::size(kKeywords) == 285);
 
 constexpr std::string_view kUnits[] = {"cm", "em", "ex", "in", "mm", "pc", "pt", "px"};
 
-constexpr auto kWords = [] {
-  std::array<Word, std::size(kKeywords) + std::size(kUnits)> words{};
-  size_t i = 0;
-  for (std::string_view k : kKeywords) words[i++] = {k, CssTokenKind::Key};
-  for (std::string_view u : kUnits) words[i++] = {u, CssTokenKind::MeasurementUnit};
-  return words;
-}();
-
-constexpr int kMinHash = 16;
-constexpr int kMaxHash = 275;
-constexpr int kSlotDepth = 8;
-constexpr std::uint16_t kNoWord = 0xFFFF;
-
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += kValue[static_cast<unsigned char>(c)];
-  return h;
-}
-
-// Each listed word sits in the slot of its own hash, so a lookup compares at most a few words.
-constexpr auto kSlots = [] {
-  std::array<std::array<std::uint16_t, kSlotDepth>, kMaxHash - kMinHash + 1> slots{};
-  for (auto& s : slots) s.fill(kNoWord);
-  for (size_t i = 0; i < kWords.size(); ++i) {
-    const int h = HashOf(kWords[i].text);
-    if (h < kMinHash || h > kMaxHash) throw "word hash out of range";
-    auto& slot = slots[static_cast<size_t>(h - kMinHash)];
-    size_t k = 0;
-    while (slot[k] != kNoWord) {
-      if (++k == kSlotDepth) throw "word slot too small";
-    }
-    slot[k] = static_cast<std::uint16_t>(i);
-  }
-  return slots;
-}();
-
-bool SameValues(std::string_view listed, const char* word) {
-  for (size_t i = 0; i < listed.size(); ++i) {
-    if (kValue[static_cast<unsigned char>(listed[i])] != kValue[static_cast<unsigned char>(word[i])]) return false;
-  }
-  return true;
-}
-
-CssTokenKind LookupWord(const char* word, size_t length, int hash) {
-  if (hash < kMinHash || hash > kMaxHash) return CssTokenKind::Identifier;
-  for (std::uint16_t k : kSlots[static_cast<size_t>(hash - kMinHash)]) {
-    if (k == kNoWord) break;
-    const Word& w = kWords[k];
-    if (w.text.size() == length && SameValues(w.text, word)) return w.kind;
-  }
-  return CssTokenKind::Identifier;
-}
+constexpr auto kKeywordTable = MakeKeywordTable<CssWordFold>(
+    JoinKeywords(KeywordsOf(kKeywords, CssTokenKind::Key), KeywordsOf(kUnits, CssTokenKind::MeasurementUnit)));
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAlnum(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -475,7 +418,7 @@ CssTokenKind CssHighlighter::WordKind(std::string_view word) {
   for (char c : word) {
     if (!kWordRun[static_cast<unsigned char>(c)]) return CssTokenKind::Identifier;
   }
-  return LookupWord(word.data(), word.size(), HashOf(word));
+  return kKeywordTable.Find(word).value_or(CssTokenKind::Identifier);
 }
 
 HighlighterAttributes* CssHighlighter::StandardAttribute(AttributeRole role) const {
@@ -668,12 +611,9 @@ void CssHighlighter::ScanWord() {
     kind_ = CssTokenKind::Identifier;
     return;
   }
-  int hash = 0;
-  for (char c = Line[Run]; kWordRun[static_cast<unsigned char>(c)]; c = Line[Run]) {
-    hash += kValue[static_cast<unsigned char>(c)];
-    ++Run;
-  }
-  kind_ = LookupWord(Line + start, static_cast<size_t>(Run - start), hash);
+  while (kWordRun[static_cast<unsigned char>(Line[Run])]) ++Run;
+  kind_ = kKeywordTable.Find(std::string_view(Line + start, static_cast<size_t>(Run - start)))
+              .value_or(CssTokenKind::Identifier);
 }
 
 // A minus after a blank starts a number ("margin: -2px", "-.5em"); anywhere else it is part of a

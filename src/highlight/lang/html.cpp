@@ -2,11 +2,14 @@
 
 #include <strings.h>
 #include <array>
+#include <optional>
 
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -71,34 +74,36 @@ constexpr std::array<bool, 256> kTextStop = [] {
 }();
 constexpr char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// The value a tag-name character adds to the hash and is compared by: letters without regard to
-// case, `!` and `/` to themselves only, anything else (digits included) 0.
-constexpr std::array<std::uint8_t, 256> kTagValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = static_cast<std::uint8_t>(c - 'A' + 1);
-  t['!'] = 123;
-  t['/'] = 122;
-  return t;
-}();
-
-struct Keyword {
-  std::string text;
-  bool isVoid = false;
+// What the name of an element tells, looked up without regard to letter case.
+struct TagInfo {
+  bool isVoid = false;         // the element takes no closing tag
+  bool closes = false;         // "/NAME" is a keyword too
+  bool closingIsVoid = false;  // and sets the flag as well
 };
 
-struct TagTable {
-  std::vector<Keyword> keywords;
-  std::array<std::vector<int>, 256> byHash;
-};
-
-bool Contains(const auto& list, std::string_view name) {
+constexpr bool Contains(const auto& list, std::string_view name) {
   for (std::string_view n : list) {
     if (n == name) return true;
   }
   return false;
 }
 
-// Hash and length of the tag name at `p`: letters, `!` and a leading `/`, then digits.
+constexpr auto kTagList = [] {
+  std::array<Keyword<TagInfo>, std::size(kElementNames) + 1> t{};
+  size_t n = 0;
+  for (std::string_view name : kElementNames) {
+    const bool plainVoid = Contains(kVoidElements, name);
+    const bool otherVoid = Contains(kVoidWithClosingForm, name);
+    t[n++] = {name, {plainVoid || otherVoid, !plainVoid, otherVoid}};
+  }
+  t[n] = {"!DOCTYPE", {}};
+  return t;
+}();
+constexpr auto kTagTable = MakeKeywordTable<AsciiCaseFold>(kTagList);
+
+// Hash and length of the tag name at `p`: letters, `!` and a leading `/`, then digits. Letters
+// count their place in the alphabet in either case, `!` 123, `/` 122 and digits their value; a
+// name whose hash exceeds 255 is no element name at all (an Identifier, not an unknown tag).
 std::pair<int, int> HashName(const char* p) {
   int hash = 0;
   int len = 0;
@@ -106,33 +111,10 @@ std::pair<int, int> HashName(const char* p) {
     hash += 122;
     ++len;
   }
-  while (IsLetter(p[len]) || p[len] == '!') hash += kTagValue[U(p[len++])];
+  for (; IsLetter(p[len]) || p[len] == '!'; ++len) hash += p[len] == '!' ? 123 : (p[len] | 0x20) - 'a' + 1;
   while (IsDigit(p[len])) hash += p[len++] - '0';
   return {hash, len};
 }
-
-const TagTable& Tags() {
-  static const TagTable table = [] {
-    TagTable t;
-    auto add = [&](std::string text, bool isVoid) {
-      const int hash = HashName(text.c_str()).first;
-      t.byHash[static_cast<size_t>(hash)].push_back(static_cast<int>(t.keywords.size()));
-      t.keywords.push_back({std::move(text), isVoid});
-    };
-    for (std::string_view name : kElementNames) {
-      const bool plainVoid = Contains(kVoidElements, name);
-      const bool otherVoid = Contains(kVoidWithClosingForm, name);
-      add(std::string(name), plainVoid || otherVoid);
-      if (!plainVoid) add("/" + std::string(name), otherVoid);
-    }
-    add("!DOCTYPE", false);
-    return t;
-  }();
-  return table;
-}
-
-// Built when the unit is loaded, before any highlighter exists.
-[[maybe_unused]] const TagTable& kTagTableAtLoad = Tags();
 
 // Entities bucketed by the lower-case character after their `&`, each bucket in table order, so
 // the first match in the bucket is the first match in the table.
@@ -415,18 +397,14 @@ void HtmlHighlighter::TagNameRule() {
   if (hash > 255) {
     kind_ = HtmlTokenKind::Identifier;
   } else {
-    kind_ = HtmlTokenKind::UndefKey;
-    const TagTable& tags = Tags();
-    for (int i : tags.byHash[static_cast<size_t>(hash)]) {
-      const Keyword& k = tags.keywords[static_cast<size_t>(i)];
-      if (static_cast<int>(k.text.size()) != len) continue;
-      int j = 0;
-      while (j < len && kTagValue[U(k.text[static_cast<size_t>(j)])] == kTagValue[U(p[j])]) ++j;
-      if (j == len) {
-        kind_ = HtmlTokenKind::Key;
-        if (k.isVoid) void_ = true;
-        break;
-      }
+    const bool closing = p[0] == '/';
+    const std::optional<TagInfo> tag =
+        kTagTable.Find(std::string_view(p + closing, static_cast<size_t>(len - closing)));
+    if (tag && (!closing || tag->closes)) {
+      kind_ = HtmlTokenKind::Key;
+      if (closing ? tag->closingIsVoid : tag->isVoid) void_ = true;
+    } else {
+      kind_ = HtmlTokenKind::UndefKey;
     }
   }
   if ((mode_ == shmXHtml || !void_) && ElementsFold()) {
