@@ -1,7 +1,10 @@
 #include "highlight/lang/bat.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -44,72 +47,25 @@ constexpr bool IsContinuation(char c) {
   return static_cast<unsigned char>(c) >= 128 && static_cast<unsigned char>(c) <= 191;
 }
 
-// Identifier characters and their values in the keyword hash: letters 1 to 26 in either case,
-// the underscore 31, digits 0.
-constexpr std::array<std::uint8_t, 256> kIdentValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (auto& v : t) v = 0xFF;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = static_cast<std::uint8_t>(c - 'a' + 1);
-  t['_'] = 31;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 0;
+// Identifier characters: letters, digits and the underscore.
+constexpr std::array<bool, 256> kIdentChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = true;
+  t['_'] = true;
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
   return t;
 }();
 
-constexpr bool IsIdentChar(char c) { return kIdentValue[static_cast<unsigned char>(c)] != 0xFF; }
+constexpr bool IsIdentChar(char c) { return kIdentChar[static_cast<unsigned char>(c)]; }
 
 constexpr std::string_view kKeywords[] = {"call",       "cd",    "cls",   "copy", "del",   "do",    "echo",
                                           "errorlevel", "exist", "for",   "goto", "if",    "in",    "not",
                                           "off",        "on",    "pause", "set",  "shift", "start", "title"};
-constexpr int kKeywordCount = static_cast<int>(std::size(kKeywords));
 constexpr int kEcho = 6;
-constexpr int kMaxHash = 130;
-constexpr size_t kMaxKeywordLength = 10;
-
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += kIdentValue[static_cast<unsigned char>(c)];
-  return h;
-}
-
-// The keywords grouped by hash: bucket h holds order[start[h]] .. order[start[h + 1] - 1].
-struct KeywordBuckets {
-  std::array<std::uint8_t, kMaxHash + 2> start{};
-  std::array<std::uint8_t, kKeywordCount> order{};
-};
-
-constexpr KeywordBuckets kBuckets = [] {
-  KeywordBuckets b;
-  for (std::string_view k : kKeywords) ++b.start[static_cast<size_t>(HashOf(k)) + 1];
-  for (size_t h = 1; h < b.start.size(); ++h) b.start[h] = static_cast<std::uint8_t>(b.start[h] + b.start[h - 1]);
-  std::array<std::uint8_t, kMaxHash + 2> fill = b.start;
-  for (int i = 0; i < kKeywordCount; ++i) {
-    b.order[fill[static_cast<size_t>(HashOf(kKeywords[i]))]++] = static_cast<std::uint8_t>(i);
-  }
-  return b;
-}();
-
 static_assert(kKeywords[kEcho] == "echo");
-static_assert([] {
-  for (std::string_view k : kKeywords) {
-    if (HashOf(k) > kMaxHash || k.size() > kMaxKeywordLength) return false;
-  }
-  return true;
-}());
 
-// The index of the keyword that a word of letters only spells (any letter case), or -1.
-int FindKeyword(const char* word, size_t length, int hash) {
-  if (hash > kMaxHash || length > kMaxKeywordLength) return -1;
-  const auto h = static_cast<size_t>(hash);
-  for (int i = kBuckets.start[h]; i < kBuckets.start[h + 1]; ++i) {
-    const int index = kBuckets.order[static_cast<size_t>(i)];
-    const std::string_view k = kKeywords[index];
-    if (k.size() != length) continue;
-    size_t j = 0;
-    while (j < length && (word[j] | 0x20) == k[j]) ++j;
-    if (j == length) return index;
-  }
-  return -1;
-}
+// Keywords are letters only, so a word with a digit or an underscore is never one.
+constexpr auto kKeywordTable = MakeKeywordSet<AsciiCaseFold>(kKeywords);
 
 }  // namespace
 
@@ -253,16 +209,10 @@ void BatHighlighter::ScanToken() {
 
 void BatHighlighter::ScanWord() {
   const int start = Run;
-  int hash = 0;
-  bool lettersOnly = true;
-  for (auto c = static_cast<unsigned char>(Line[Run]); kIdentValue[c] != 0xFF;
-       c = static_cast<unsigned char>(Line[++Run])) {
-    hash += kIdentValue[c];
-    lettersOnly = lettersOnly && kIdentValue[c] != 0 && kIdentValue[c] <= 26;
-  }
-  const int keyword =
-      lettersOnly && !afterEcho_ ? FindKeyword(Line + start, static_cast<size_t>(Run - start), hash) : -1;
-  kind_ = keyword >= 0 ? BatTokenKind::Key : BatTokenKind::Identifier;
+  while (IsIdentChar(Line[Run])) ++Run;
+  const std::optional<std::uint16_t> keyword =
+      afterEcho_ ? std::nullopt : kKeywordTable.Find(std::string_view(Line + start, static_cast<size_t>(Run - start)));
+  kind_ = keyword ? BatTokenKind::Key : BatTokenKind::Identifier;
   if (keyword == kEcho) afterEcho_ = true;
 }
 

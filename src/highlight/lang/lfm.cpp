@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -66,14 +69,15 @@ constexpr std::array<bool, 256> kIdentChar = [] {
 
 constexpr bool IsIdentChar(char c) { return kIdentChar[static_cast<unsigned char>(c)]; }
 
-// Whether `word` spells the lower-case `keyword` in any letter case.
-bool IsWord(std::string_view word, std::string_view keyword) {
-  if (word.size() != keyword.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if ((word[i] | 0x20) != keyword[i]) return false;
-  }
-  return true;
-}
+// The words that shape the structure, in any letter case.
+enum class StructureWord : std::uint8_t { End, Object, Item };
+constexpr auto kKeywordTable = MakeKeywordTable<AsciiCaseFold>(std::to_array<Keyword<StructureWord>>({
+    {"end", StructureWord::End},
+    {"object", StructureWord::Object},
+    {"inherited", StructureWord::Object},
+    {"inline", StructureWord::Object},
+    {"item", StructureWord::Item},
+}));
 
 }  // namespace
 
@@ -338,14 +342,15 @@ void LfmHighlighter::ScanWord() {
   while (IsIdentChar(Line[Run])) ++Run;
   const std::string_view word(Line + start, static_cast<size_t>(Run - start));
   kind_ = LfmTokenKind::Identifier;
-  if (IsWord(word, "end")) {
+  const std::optional<StructureWord> keyword = kKeywordTable.Find(word);
+  if (keyword == StructureWord::End) {
     kind_ = LfmTokenKind::Key;
     const FoldBlockType k = InnermostKind();
     if (k == kObjectBlock || k == kItemBlock) CloseBlock();
-  } else if (IsWord(word, "object") || IsWord(word, "inherited") || IsWord(word, "inline")) {
+  } else if (keyword == StructureWord::Object) {
     kind_ = LfmTokenKind::Key;
     OpenBlock(kObjectBlock);
-  } else if (IsWord(word, "item")) {
+  } else if (keyword == StructureWord::Item) {
     OpenBlock(kItemBlock);
   }
 }

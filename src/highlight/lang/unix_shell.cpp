@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -67,24 +70,20 @@ std::uint32_t HashUpper(const char* p, int length) {
   return h;
 }
 
-// The lists as they are printed are not all in order (HEAD before HASH, LC_TYPE before
-// LC_MESSAGES ...); the list class sorts them and looks words up by hash, so every word is found.
-const ShellWordList& Keywords() {
-  static const ShellWordList list(std::vector<std::string>{
-      "AWK",      "BANNER",   "BASENAME", "BDIFF",   "BG",    "BREAK",    "CASE",     "CAT",    "CC",    "CD",
-      "CHDIR",    "CHGRP",    "CHMOD",    "CHOWN",   "CLEAR", "COMPRESS", "CONTINUE", "CP",     "CPIO",  "CUT",
-      "DATE",     "DD",       "DIFF",     "DF",      "DO",    "DONE",     "DTPAD",    "ECHO",   "ELIF",  "ELSE",
-      "ESAC",     "EVAL",     "EXIT",     "EXPORT",  "EXPR",  "FG",       "FI",       "FINGER", "FOLD",  "FOR",
-      "FTP",      "G++",      "GCC",      "GETOPTS", "GREP",  "GZIP",     "HEAD",     "HASH",   "IF",    "IN",
-      "JOBS",     "KILL",     "LD",       "LOGIN",   "LN",    "LS",       "MAKE",     "MKDIR",  "MT",    "MV",
-      "NEWGRP",   "NOHUP",    "PASTE",    "PING",    "PERL",  "PG",       "PR",       "PS",     "PWD",   "OD",
-      "RCP",      "READ",     "REMSH",    "RETURN",  "RM",    "RSH",      "RWHO",     "SED",    "SET",   "SH",
-      "SHIFT",    "STOP",     "STRINGS",  "STRIP",   "SYNC",  "TAIL",     "TAR",      "TELNET", "TEST",  "TIMES",
-      "THEN",     "TPUT",     "TRAP",     "TRUE",    "TTY",   "TYPE",     "ULIMIT",   "UMASK",  "UNSET", "UNTIL",
-      "UUDECODE", "UUENCODE", "VI",       "WAIT",    "WC",    "WHILE",    "WHO",      "XTERN",  "ZCAT",  "ZIP",
-  });
-  return list;
-}
+// Commands and reserved words, in any letter case.
+constexpr std::string_view kKeywords[] = {
+    "AWK",    "BANNER",   "BASENAME", "BDIFF", "BG",       "BREAK",    "CASE",  "CAT",    "CC",     "CD",    "CHDIR",
+    "CHGRP",  "CHMOD",    "CHOWN",    "CLEAR", "COMPRESS", "CONTINUE", "CP",    "CPIO",   "CUT",    "DATE",  "DD",
+    "DIFF",   "DF",       "DO",       "DONE",  "DTPAD",    "ECHO",     "ELIF",  "ELSE",   "ESAC",   "EVAL",  "EXIT",
+    "EXPORT", "EXPR",     "FG",       "FI",    "FINGER",   "FOLD",     "FOR",   "FTP",    "G++",    "GCC",   "GETOPTS",
+    "GREP",   "GZIP",     "HEAD",     "HASH",  "IF",       "IN",       "JOBS",  "KILL",   "LD",     "LOGIN", "LN",
+    "LS",     "MAKE",     "MKDIR",    "MT",    "MV",       "NEWGRP",   "NOHUP", "PASTE",  "PING",   "PERL",  "PG",
+    "PR",     "PS",       "PWD",      "OD",    "RCP",      "READ",     "REMSH", "RETURN", "RM",     "RSH",   "RWHO",
+    "SED",    "SET",      "SH",       "SHIFT", "STOP",     "STRINGS",  "STRIP", "SYNC",   "TAIL",   "TAR",   "TELNET",
+    "TEST",   "TIMES",    "THEN",     "TPUT",  "TRAP",     "TRUE",     "TTY",   "TYPE",   "ULIMIT", "UMASK", "UNSET",
+    "UNTIL",  "UUDECODE", "UUENCODE", "VI",    "WAIT",     "WC",       "WHILE", "WHO",    "XTERN",  "ZCAT",  "ZIP",
+};
+constexpr auto kKeywordTable = MakeKeywordSet<AsciiCaseFold>(kKeywords);
 
 std::vector<std::string> DefaultSecondKeyWords() {
   return {
@@ -156,9 +155,7 @@ void UnixShellScriptHighlighter::SetSecondKeyWords(std::vector<std::string>& wor
   NotifyHighlightChanged();
 }
 
-bool UnixShellScriptHighlighter::WordIsKeyword(std::string_view word) const {
-  return Keywords().Contains(word.data(), static_cast<int>(word.size()));
-}
+bool UnixShellScriptHighlighter::WordIsKeyword(std::string_view word) const { return kKeywordTable.Contains(word); }
 
 HighlighterAttributes* UnixShellScriptHighlighter::StandardAttribute(AttributeRole role) const {
   switch (role) {
@@ -266,7 +263,7 @@ void UnixShellScriptHighlighter::ScanWord() {
   const int start = Run;
   while (IsIdentChar(Line[Run])) ++Run;
   const int length = Run - start;
-  if (Keywords().Contains(Line + start, length)) {
+  if (kKeywordTable.Contains(std::string_view(Line + start, static_cast<size_t>(length)))) {
     kind_ = K::Key;
   } else if (secondKeyWords_.Contains(Line + start, length)) {
     kind_ = K::SecondKey;

@@ -1,7 +1,10 @@
 #include "highlight/lang/vb.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+
+#include "highlight/keyword_table.h"
 
 namespace ostrel {
 
@@ -51,18 +54,16 @@ constexpr bool IsContinuation(char c) {
   return static_cast<unsigned char>(c) >= 128 && static_cast<unsigned char>(c) <= 191;
 }
 
-// Identifier characters and their values in the keyword hash: letters 1 to 26 in either case,
-// the underscore 31, digits 0.
-constexpr std::array<std::uint8_t, 256> kIdentValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (auto& v : t) v = 0xFF;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = static_cast<std::uint8_t>(c - 'a' + 1);
-  t['_'] = 31;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 0;
+// Identifier characters: letters, digits and the underscore.
+constexpr std::array<bool, 256> kIdentChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = true;
+  t['_'] = true;
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
   return t;
 }();
 
-constexpr bool IsIdentChar(char c) { return kIdentValue[static_cast<unsigned char>(c)] != 0xFF; }
+constexpr bool IsIdentChar(char c) { return kIdentChar[static_cast<unsigned char>(c)]; }
 
 // "end with" holds a blank, which no scanned word contains, so it never matches (a digit in the
 // blank's place does not count as one); "rem" is looked up like a keyword but turns the rest of
@@ -95,53 +96,10 @@ constexpr std::string_view kKeywords[] = {
     "time",     "timer",        "timeserial",  "timevalue", "to",         "trim",      "typename",     "ubound",
     "ucase",    "unlock",       "until",       "val",       "variant",    "vartype",   "version",      "weekday",
     "wend",     "while",        "width",       "with",      "write",      "xor",       "rem"};
-constexpr int kKeywordCount = static_cast<int>(std::size(kKeywords));
-constexpr int kRem = kKeywordCount - 1;
-constexpr int kMaxHash = 133;
-constexpr size_t kMaxKeywordLength = 12;
+constexpr int kRem = static_cast<int>(std::size(kKeywords)) - 1;
 
-constexpr int HashOf(std::string_view word) {
-  int h = 0;
-  for (char c : word) h += IsIdentChar(c) ? kIdentValue[static_cast<unsigned char>(c)] : 0;
-  return h;
-}
-
-// The keywords grouped by hash: bucket h holds order[start[h]] .. order[start[h + 1] - 1].
-struct KeywordBuckets {
-  std::array<std::uint16_t, kMaxHash + 2> start{};
-  std::array<std::uint8_t, kKeywordCount> order{};
-};
-
-constexpr KeywordBuckets kBuckets = [] {
-  KeywordBuckets b;
-  for (std::string_view k : kKeywords) ++b.start[static_cast<size_t>(HashOf(k)) + 1];
-  for (size_t h = 1; h < b.start.size(); ++h) b.start[h] = static_cast<std::uint16_t>(b.start[h] + b.start[h - 1]);
-  std::array<std::uint16_t, kMaxHash + 2> fill = b.start;
-  for (int i = 0; i < kKeywordCount; ++i)
-    b.order[fill[static_cast<size_t>(HashOf(kKeywords[i]))]++] = static_cast<std::uint8_t>(i);
-  return b;
-}();
-
-static_assert([] {
-  for (std::string_view k : kKeywords) {
-    if (HashOf(k) > kMaxHash || k.size() > kMaxKeywordLength) return false;
-  }
-  return true;
-}());
-
-// The index of the keyword that a word of letters only spells (any letter case), or -1.
-int FindKeyword(const char* word, size_t length, int hash) {
-  if (hash > kMaxHash || length > kMaxKeywordLength) return -1;
-  const auto h = static_cast<size_t>(hash);
-  for (int i = kBuckets.start[h]; i < kBuckets.start[h + 1]; ++i) {
-    const std::string_view k = kKeywords[kBuckets.order[static_cast<size_t>(i)]];
-    if (k.size() != length) continue;
-    size_t j = 0;
-    while (j < length && (word[j] | 0x20) == k[j]) ++j;
-    if (j == length) return kBuckets.order[static_cast<size_t>(i)];
-  }
-  return -1;
-}
+// Keywords are letters only, so a word with a digit or an underscore is never one.
+constexpr auto kKeywordTable = MakeKeywordSet<AsciiCaseFold>(kKeywords);
 
 }  // namespace
 
@@ -276,19 +234,14 @@ void VbHighlighter::NextToken() {
 
 void VbHighlighter::ScanWord() {
   const int start = Run;
-  int hash = 0;
-  bool lettersOnly = true;
-  for (auto c = static_cast<unsigned char>(Line[Run]); kIdentValue[c] != 0xFF;
-       c = static_cast<unsigned char>(Line[++Run])) {
-    hash += kIdentValue[c];
-    lettersOnly = lettersOnly && kIdentValue[c] <= 26 && kIdentValue[c] != 0;
-  }
-  const int keyword = lettersOnly ? FindKeyword(Line + start, static_cast<size_t>(Run - start), hash) : -1;
+  while (IsIdentChar(Line[Run])) ++Run;
+  const std::optional<std::uint16_t> keyword =
+      kKeywordTable.Find(std::string_view(Line + start, static_cast<size_t>(Run - start)));
   if (keyword == kRem) {
     Run = start;
     ScanToLineEnd();
   } else {
-    kind_ = keyword >= 0 ? VbTokenKind::Key : VbTokenKind::Identifier;
+    kind_ = keyword ? VbTokenKind::Key : VbTokenKind::Identifier;
   }
 }
 
