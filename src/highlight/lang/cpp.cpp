@@ -11,7 +11,7 @@ namespace ostrel {
 namespace {
 
 // What the first character of a token selects outside the continuing states.
-enum class Rule : std::uint8_t {
+enum class Handler : std::uint8_t {
   LineEnd,
   LineFeed,
   CarriageReturn,
@@ -27,23 +27,23 @@ enum class Rule : std::uint8_t {
   Unknown
 };
 
-constexpr std::array<Rule, 256> kRules = [] {
-  std::array<Rule, 256> t{};
-  for (auto& r : t) r = Rule::Unknown;  // '$', '\\', '`', 127 and every byte from 128 on
-  t[0] = Rule::LineEnd;
-  for (int c = 1; c <= 32; ++c) t[c] = Rule::Space;
-  t['\n'] = Rule::LineFeed;
-  t['\r'] = Rule::CarriageReturn;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Rule::Identifier;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = Rule::Identifier;
-  t['_'] = Rule::Identifier;
-  for (int c = '0'; c <= '9'; ++c) t[c] = Rule::Number;
-  t['"'] = Rule::DoubleQuote;
-  t['\''] = Rule::SingleQuote;
-  t['#'] = Rule::Hash;
-  t['/'] = Rule::Slash;
-  t['@'] = Rule::At;
-  for (unsigned char c : std::string_view("!%&()*+,-.:;<=>?[]^{}~|")) t[c] = Rule::Symbol;
+constexpr std::array<Handler, 256> kDispatch = [] {
+  std::array<Handler, 256> t{};
+  for (auto& r : t) r = Handler::Unknown;  // '$', '\\', '`', 127 and every byte from 128 on
+  t[0] = Handler::LineEnd;
+  for (int c = 1; c <= 32; ++c) t[c] = Handler::Space;
+  t['\n'] = Handler::LineFeed;
+  t['\r'] = Handler::CarriageReturn;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Handler::Identifier;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = Handler::Identifier;
+  t['_'] = Handler::Identifier;
+  for (int c = '0'; c <= '9'; ++c) t[c] = Handler::Number;
+  t['"'] = Handler::DoubleQuote;
+  t['\''] = Handler::SingleQuote;
+  t['#'] = Handler::Hash;
+  t['/'] = Handler::Slash;
+  t['@'] = Handler::At;
+  for (unsigned char c : std::string_view("!%&()*+,-.:;<=>?[]^{}~|")) t[c] = Handler::Symbol;
   return t;
 }();
 
@@ -56,21 +56,21 @@ enum class Skip : std::uint8_t { Plain, Word, Digit, Stop };
 constexpr std::array<Skip, 256> kSkip = [] {
   std::array<Skip, 256> t{};
   for (int c = 0; c < 256; ++c) {
-    switch (kRules[c]) {
-      case Rule::Identifier: t[c] = Skip::Word; break;
-      case Rule::Number: t[c] = Skip::Digit; break;
-      case Rule::LineEnd:
-      case Rule::DoubleQuote:
-      case Rule::SingleQuote:
-      case Rule::Hash:
-      case Rule::Slash: t[c] = Skip::Stop; break;
+    switch (kDispatch[c]) {
+      case Handler::Identifier: t[c] = Skip::Word; break;
+      case Handler::Number: t[c] = Skip::Digit; break;
+      case Handler::LineEnd:
+      case Handler::DoubleQuote:
+      case Handler::SingleQuote:
+      case Handler::Hash:
+      case Handler::Slash: t[c] = Skip::Stop; break;
       default: t[c] = Skip::Plain; break;
     }
   }
   return t;
 }();
 
-constexpr Rule RuleOf(char c) { return kRules[static_cast<unsigned char>(c)]; }
+constexpr Handler HandlerOf(char c) { return kDispatch[static_cast<unsigned char>(c)]; }
 constexpr bool IsLineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -256,36 +256,36 @@ void CppHighlighter::ScanToken() {
 }
 
 void CppHighlighter::ApplyRule() {
-  switch (RuleOf(Line[Run])) {
-    case Rule::LineEnd: kind_ = CppTokenKind::Null; break;
-    case Rule::LineFeed:
+  switch (HandlerOf(Line[Run])) {
+    case Handler::LineEnd: kind_ = CppTokenKind::Null; break;
+    case Handler::LineFeed:
       kind_ = CppTokenKind::Space;
       ++Run;
       break;
-    case Rule::CarriageReturn:
+    case Handler::CarriageReturn:
       kind_ = CppTokenKind::Space;
       Run += Line[Run + 1] == '\n' ? 2 : 1;
       break;
-    case Rule::Space: ScanSpace(); break;
-    case Rule::Identifier: ScanIdentifier(); break;
-    case Rule::Number: ScanNumber(); break;
-    case Rule::DoubleQuote: ScanString(); break;
-    case Rule::SingleQuote: ScanCharLiteral(); break;
-    case Rule::Hash: ScanDirective(); break;
-    case Rule::Slash: ScanSlash(); break;
-    case Rule::At:
+    case Handler::Space: ScanSpace(); break;
+    case Handler::Identifier: ScanIdentifier(); break;
+    case Handler::Number: ScanNumber(); break;
+    case Handler::DoubleQuote: ScanString(); break;
+    case Handler::SingleQuote: ScanCharLiteral(); break;
+    case Handler::Hash: ScanDirective(); break;
+    case Handler::Slash: ScanSlash(); break;
+    case Handler::At:
       kind_ = CppTokenKind::Unknown;
       ++Run;
       break;
-    case Rule::Symbol: ScanSymbol(); break;
-    case Rule::Unknown: ScanUnknown(); break;
+    case Handler::Symbol: ScanSymbol(); break;
+    case Handler::Unknown: ScanUnknown(); break;
   }
 }
 
 void CppHighlighter::ScanSpace() {
   kind_ = CppTokenKind::Space;
   ++Run;
-  while (RuleOf(Line[Run]) == Rule::Space) ++Run;
+  while (HandlerOf(Line[Run]) == Handler::Space) ++Run;
 }
 
 void CppHighlighter::ScanIdentifier() {
@@ -543,7 +543,7 @@ void CppHighlighter::ScanUnknown() {
   // stays in one token.
   kind_ = CppTokenKind::Unknown;
   ++Run;
-  while (RuleOf(Line[Run]) == Rule::Unknown) ++Run;
+  while (HandlerOf(Line[Run]) == Handler::Unknown) ++Run;
 }
 
 std::unique_ptr<CustomHighlighter> CreateWindowCpp() {

@@ -10,7 +10,7 @@ namespace ostrel {
 namespace {
 
 // What the scanner does with the first character of a token.
-enum class Rule : std::uint8_t {
+enum class Handler : std::uint8_t {
   LineEnd,
   LineFeed,
   CarriageReturn,
@@ -32,31 +32,31 @@ enum class Rule : std::uint8_t {
   Unknown,
 };
 
-constexpr std::array<Rule, 256> kRules = [] {
-  std::array<Rule, 256> t{};
-  for (auto& r : t) r = Rule::Unknown;
-  t[0] = Rule::LineEnd;
-  for (int c = 1; c <= 32; ++c) t[c] = Rule::Space;
-  t['\n'] = Rule::LineFeed;
-  t['\r'] = Rule::CarriageReturn;
-  t['@'] = Rule::Word;
-  t['_'] = Rule::Word;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Rule::Word;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = Rule::Word;
-  for (int c = '0'; c <= '9'; ++c) t[c] = Rule::Number;
-  t['\''] = Rule::Quote;
-  t['/'] = Rule::Slash;
-  t['-'] = Rule::Minus;
-  t['#'] = Rule::Hash;
-  t['$'] = Rule::Dollar;
-  t['%'] = Rule::Percent;
-  t['('] = Rule::Paren;
-  t[')'] = Rule::Paren;
-  for (char c : std::string_view("*+,.>~")) t[static_cast<unsigned char>(c)] = Rule::SelectorChar;
-  t[':'] = Rule::Colon;
-  t[';'] = Rule::Semicolon;
-  t['{'] = Rule::OpenBrace;
-  t['}'] = Rule::CloseBrace;
+constexpr std::array<Handler, 256> kDispatch = [] {
+  std::array<Handler, 256> t{};
+  for (auto& r : t) r = Handler::Unknown;
+  t[0] = Handler::LineEnd;
+  for (int c = 1; c <= 32; ++c) t[c] = Handler::Space;
+  t['\n'] = Handler::LineFeed;
+  t['\r'] = Handler::CarriageReturn;
+  t['@'] = Handler::Word;
+  t['_'] = Handler::Word;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Handler::Word;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = Handler::Word;
+  for (int c = '0'; c <= '9'; ++c) t[c] = Handler::Number;
+  t['\''] = Handler::Quote;
+  t['/'] = Handler::Slash;
+  t['-'] = Handler::Minus;
+  t['#'] = Handler::Hash;
+  t['$'] = Handler::Dollar;
+  t['%'] = Handler::Percent;
+  t['('] = Handler::Paren;
+  t[')'] = Handler::Paren;
+  for (char c : std::string_view("*+,.>~")) t[static_cast<unsigned char>(c)] = Handler::SelectorChar;
+  t[':'] = Handler::Colon;
+  t[';'] = Handler::Semicolon;
+  t['{'] = Handler::OpenBrace;
+  t['}'] = Handler::CloseBrace;
   // ! " & < = ? [ \ ] ^ ` | 127 and the bytes from 128 stay Unknown.
   return t;
 }();
@@ -64,14 +64,14 @@ constexpr std::array<Rule, 256> kRules = [] {
 // The characters a listed word is made of.
 constexpr std::array<bool, 256> kWordRun = [] {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = kRules[c] == Rule::Word || kRules[c] == Rule::Number;
+  for (int c = 0; c < 256; ++c) t[c] = kDispatch[c] == Handler::Word || kDispatch[c] == Handler::Number;
   t['-'] = true;
   return t;
 }();
 
 // The characters at which a token may begin that changes the LineState, or that ends the line.
 // No other token can hold one of them.
-constexpr std::array<bool, 256> kStateChar = [] {
+constexpr std::array<bool, 256> kStateStop = [] {
   std::array<bool, 256> t{};
   for (char c : std::string_view("'/{}")) t[static_cast<unsigned char>(c)] = true;
   t[0] = true;
@@ -492,7 +492,7 @@ void CssHighlighter::NextToken() {
   }
   if (SkippingToLineEnd()) {
     // Only the end state matters: pass over every token that cannot change it at once.
-    while (!kStateChar[static_cast<unsigned char>(Line[Run])]) ++Run;
+    while (!kStateStop[static_cast<unsigned char>(Line[Run])]) ++Run;
     TokenPos = Run;
   }
   ScanFirstCharacter();
@@ -500,23 +500,23 @@ void CssHighlighter::NextToken() {
 
 void CssHighlighter::ScanFirstCharacter() {
   const char c = Line[Run];
-  switch (kRules[static_cast<unsigned char>(c)]) {
-    case Rule::LineEnd: kind_ = CssTokenKind::Null; return;
-    case Rule::LineFeed:
+  switch (kDispatch[static_cast<unsigned char>(c)]) {
+    case Handler::LineEnd: kind_ = CssTokenKind::Null; return;
+    case Handler::LineFeed:
       kind_ = CssTokenKind::Space;
       ++Run;
       return;
-    case Rule::CarriageReturn:
+    case Handler::CarriageReturn:
       kind_ = CssTokenKind::Space;
       Run += Line[Run + 1] == '\n' ? 2 : 1;
       return;
-    case Rule::Space:
+    case Handler::Space:
       kind_ = CssTokenKind::Space;
       ++Run;
       while (IsWhitespace(Line[Run])) ++Run;
       return;
-    case Rule::Word: ScanWord(); return;
-    case Rule::Number:
+    case Handler::Word: ScanWord(); return;
+    case Handler::Number:
       kind_ = CssTokenKind::Number;
       ++Run;
       for (;;) {
@@ -529,14 +529,14 @@ void CssHighlighter::ScanFirstCharacter() {
           return;
         }
       }
-    case Rule::Quote:
+    case Handler::Quote:
       kind_ = CssTokenKind::String;
       ++Run;
       if (Line[Run] == '\'' && Line[Run + 1] == '\'') Run += 2;
       while (Line[Run] != 0 && Line[Run] != '\'') ++Run;
       if (Line[Run] == '\'') ++Run;
       return;
-    case Rule::Slash:
+    case Handler::Slash:
       if (Line[Run + 1] == '*') {
         kind_ = CssTokenKind::Comment;
         range_ |= InComment;
@@ -547,8 +547,8 @@ void CssHighlighter::ScanFirstCharacter() {
         ++Run;
       }
       return;
-    case Rule::Minus: ScanMinus(); return;
-    case Rule::Hash:
+    case Handler::Minus: ScanMinus(); return;
+    case Handler::Hash:
       if (InsideBlock()) {
         ScanHexValue();
       } else {
@@ -556,38 +556,38 @@ void CssHighlighter::ScanFirstCharacter() {
         ++Run;
       }
       return;
-    case Rule::Dollar: ScanHexValue(); return;
-    case Rule::Percent:
+    case Handler::Dollar: ScanHexValue(); return;
+    case Handler::Percent:
       kind_ = InsideBlock() ? CssTokenKind::MeasurementUnit : CssTokenKind::Identifier;
       ++Run;
       return;
-    case Rule::Paren:
+    case Handler::Paren:
       kind_ = CssTokenKind::Symbol;
       ++Run;
       return;
-    case Rule::SelectorChar:
+    case Handler::SelectorChar:
       kind_ = InsideBlock() ? CssTokenKind::Identifier : CssTokenKind::Selector;
       ++Run;
       return;
-    case Rule::Colon:
+    case Handler::Colon:
       kind_ = InsideBlock() ? CssTokenKind::Symbol : CssTokenKind::Selector;
       ++Run;
       return;
-    case Rule::Semicolon:
+    case Handler::Semicolon:
       kind_ = InsideBlock() ? CssTokenKind::Symbol : CssTokenKind::Identifier;
       ++Run;
       return;
-    case Rule::OpenBrace:
+    case Handler::OpenBrace:
       kind_ = CssTokenKind::Symbol;
       range_ |= InBlock;
       ++Run;
       return;
-    case Rule::CloseBrace:
+    case Handler::CloseBrace:
       kind_ = CssTokenKind::Symbol;
       range_ &= ~InBlock;
       ++Run;
       return;
-    case Rule::Unknown: ScanUnknown(); return;
+    case Handler::Unknown: ScanUnknown(); return;
   }
 }
 
@@ -648,7 +648,7 @@ void CssHighlighter::ScanHexValue() {
 void CssHighlighter::ScanUnknown() {
   kind_ = CssTokenKind::Unknown;
   ++Run;
-  for (char c = Line[Run]; c != 0 && kRules[static_cast<unsigned char>(c)] == Rule::Unknown; c = Line[Run]) ++Run;
+  for (char c = Line[Run]; c != 0 && kDispatch[static_cast<unsigned char>(c)] == Handler::Unknown; c = Line[Run]) ++Run;
 }
 
 int CssHighlighter::WalkLine(TokenReceiver* receiver) { return WalkLineOf(*this, receiver); }

@@ -88,7 +88,7 @@ constexpr bool Contains(const auto& list, std::string_view name) {
   return false;
 }
 
-constexpr auto kTagList = [] {
+constexpr auto kKeywordList = [] {
   std::array<Keyword<TagInfo>, std::size(kElementNames) + 1> t{};
   size_t n = 0;
   for (std::string_view name : kElementNames) {
@@ -99,7 +99,7 @@ constexpr auto kTagList = [] {
   t[n] = {"!DOCTYPE", {}};
   return t;
 }();
-constexpr auto kTagTable = MakeKeywordTable<AsciiCaseFold>(kTagList);
+constexpr auto kKeywordTable = MakeKeywordTable<AsciiCaseFold>(kKeywordList);
 
 // Hash and length of the tag name at `p`: letters, `!` and a leading `/`, then digits. Letters
 // count their place in the alphabet in either case, `!` 123, `/` 122 and digits their value; a
@@ -399,7 +399,7 @@ void HtmlHighlighter::TagNameRule() {
   } else {
     const bool closing = p[0] == '/';
     const std::optional<TagInfo> tag =
-        kTagTable.Find(std::string_view(p + closing, static_cast<size_t>(len - closing)));
+        kKeywordTable.Find(std::string_view(p + closing, static_cast<size_t>(len - closing)));
     if (tag && (!closing || tag->closes)) {
       kind_ = HtmlTokenKind::Key;
       if (closing ? tag->closingIsVoid : tag->isVoid) void_ = true;

@@ -10,7 +10,7 @@ namespace ostrel {
 namespace {
 
 // What the scanner does with the first character of a token.
-enum class Rule : std::uint8_t {
+enum class Handler : std::uint8_t {
   LineEnd,
   LineFeed,
   CarriageReturn,
@@ -28,40 +28,40 @@ enum class Rule : std::uint8_t {
   Unknown,
 };
 
-constexpr std::array<Rule, 256> kRules = [] {
-  std::array<Rule, 256> t{};
-  for (auto& r : t) r = Rule::Unknown;
-  t[0] = Rule::LineEnd;
-  for (int c = 1; c <= 32; ++c) t[c] = Rule::Space;
-  t['\n'] = Rule::LineFeed;
-  t['\r'] = Rule::CarriageReturn;
-  t['$'] = Rule::Word;
-  t['_'] = Rule::Word;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Rule::Word;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = Rule::Word;
-  for (int c = 128; c < 256; ++c) t[c] = Rule::Word;
-  for (int c = '0'; c <= '9'; ++c) t[c] = Rule::Number;
-  t['.'] = Rule::Dot;
-  t['"'] = Rule::DoubleQuote;
-  t['\''] = Rule::SingleQuote;
-  t['/'] = Rule::Slash;
-  t['@'] = Rule::At;
-  t['#'] = Rule::Hash;
-  for (char c : std::string_view("!%&*+-<=>^|")) t[static_cast<unsigned char>(c)] = Rule::Operator;
-  for (char c : std::string_view("(),:;?[]{}~")) t[static_cast<unsigned char>(c)] = Rule::Single;
+constexpr std::array<Handler, 256> kDispatch = [] {
+  std::array<Handler, 256> t{};
+  for (auto& r : t) r = Handler::Unknown;
+  t[0] = Handler::LineEnd;
+  for (int c = 1; c <= 32; ++c) t[c] = Handler::Space;
+  t['\n'] = Handler::LineFeed;
+  t['\r'] = Handler::CarriageReturn;
+  t['$'] = Handler::Word;
+  t['_'] = Handler::Word;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Handler::Word;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = Handler::Word;
+  for (int c = 128; c < 256; ++c) t[c] = Handler::Word;
+  for (int c = '0'; c <= '9'; ++c) t[c] = Handler::Number;
+  t['.'] = Handler::Dot;
+  t['"'] = Handler::DoubleQuote;
+  t['\''] = Handler::SingleQuote;
+  t['/'] = Handler::Slash;
+  t['@'] = Handler::At;
+  t['#'] = Handler::Hash;
+  for (char c : std::string_view("!%&*+-<=>^|")) t[static_cast<unsigned char>(c)] = Handler::Operator;
+  for (char c : std::string_view("(),:;?[]{}~")) t[static_cast<unsigned char>(c)] = Handler::Single;
   // '\\', '`' and 127 stay Unknown.
   return t;
 }();
 
 constexpr std::array<bool, 256> kWordChar = [] {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = kRules[c] == Rule::Word || kRules[c] == Rule::Number;
+  for (int c = 0; c < 256; ++c) t[c] = kDispatch[c] == Handler::Word || kDispatch[c] == Handler::Number;
   return t;
 }();
 
 // The characters at which a token may begin that changes the LineState, or that ends the line.
 // No other token can hold one of them.
-constexpr std::array<bool, 256> kStateChar = [] {
+constexpr std::array<bool, 256> kStateStop = [] {
   std::array<bool, 256> t{};
   for (char c : std::string_view("'\"/")) t[static_cast<unsigned char>(c)] = true;
   t[0] = true;
@@ -205,7 +205,7 @@ void JavaHighlighter::NextToken() {
   range_ = RangeState::Normal;
   if (SkippingToLineEnd()) {
     // Only the end state matters: pass over every token that cannot change it at once.
-    while (!kStateChar[static_cast<unsigned char>(Line[Run])]) ++Run;
+    while (!kStateStop[static_cast<unsigned char>(Line[Run])]) ++Run;
     TokenPos = Run;
   }
   ScanFirstCharacter();
@@ -213,24 +213,24 @@ void JavaHighlighter::NextToken() {
 
 void JavaHighlighter::ScanFirstCharacter() {
   const char c = Line[Run];
-  switch (kRules[static_cast<unsigned char>(c)]) {
-    case Rule::LineEnd: kind_ = JavaTokenKind::Null; return;
-    case Rule::LineFeed:
+  switch (kDispatch[static_cast<unsigned char>(c)]) {
+    case Handler::LineEnd: kind_ = JavaTokenKind::Null; return;
+    case Handler::LineFeed:
       kind_ = JavaTokenKind::Space;
       ++Run;
       return;
-    case Rule::CarriageReturn:
+    case Handler::CarriageReturn:
       kind_ = JavaTokenKind::Space;
       Run += Line[Run + 1] == '\n' ? 2 : 1;
       return;
-    case Rule::Space:
+    case Handler::Space:
       kind_ = JavaTokenKind::Space;
       ++Run;
       while (IsWhitespace(Line[Run])) ++Run;
       return;
-    case Rule::Word: ScanWord(); return;
-    case Rule::Number: ScanNumber(); return;
-    case Rule::Dot:
+    case Handler::Word: ScanWord(); return;
+    case Handler::Number: ScanNumber(); return;
+    case Handler::Dot:
       if (IsDigit(Line[Run + 1])) {
         ++Run;
         ScanNumber();
@@ -239,19 +239,19 @@ void JavaHighlighter::ScanFirstCharacter() {
         ++Run;
       }
       return;
-    case Rule::DoubleQuote: ScanString('"'); return;
-    case Rule::SingleQuote: ScanString('\''); return;
-    case Rule::Slash: ScanSlash(); return;
-    case Rule::At:
+    case Handler::DoubleQuote: ScanString('"'); return;
+    case Handler::SingleQuote: ScanString('\''); return;
+    case Handler::Slash: ScanSlash(); return;
+    case Handler::At:
       kind_ = JavaTokenKind::Annotation;
       ++Run;
       while (IsWordChar(Line[Run])) ++Run;
       return;
-    case Rule::Hash:
+    case Handler::Hash:
       kind_ = JavaTokenKind::InvalidSymbol;
       ++Run;
       return;
-    case Rule::Operator: {
+    case Handler::Operator: {
       kind_ = JavaTokenKind::Symbol;
       const char n = Line[Run + 1];
       ++Run;
@@ -285,11 +285,11 @@ void JavaHighlighter::ScanFirstCharacter() {
           return;
       }
     }
-    case Rule::Single:
+    case Handler::Single:
       kind_ = JavaTokenKind::Symbol;
       ++Run;
       return;
-    case Rule::Unknown: ScanUnknown(); return;
+    case Handler::Unknown: ScanUnknown(); return;
   }
 }
 
@@ -390,7 +390,7 @@ void JavaHighlighter::ScanUnknown() {
   for (;;) {
     while (IsContinuation(Line[Run])) ++Run;
     const char c = Line[Run];
-    if (c == 0 || kRules[static_cast<unsigned char>(c)] != Rule::Unknown) return;
+    if (c == 0 || kDispatch[static_cast<unsigned char>(c)] != Handler::Unknown) return;
     ++Run;
   }
 }

@@ -63,7 +63,7 @@ constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') 
 // The characters at which the line state can change or a token begins that may hide such a
 // character from the scanner: the line end, quotes, slashes and braces. No other token ever
 // contains one of them, so a state scan may jump over everything else.
-constexpr std::array<bool, 256> kStateRelevant = [] {
+constexpr std::array<bool, 256> kStateStop = [] {
   std::array<bool, 256> t{};
   for (char c : std::string_view("\"'/{}")) t[static_cast<unsigned char>(c)] = true;
   t[0] = true;
@@ -316,7 +316,7 @@ void JScriptHighlighter::NextToken() {
 }
 
 bool JScriptHighlighter::SkipInertRun() {
-  while (!kStateRelevant[static_cast<unsigned char>(Line[Run])]) ++Run;
+  while (!kStateStop[static_cast<unsigned char>(Line[Run])]) ++Run;
   if (Run == TokenPos) return false;
   kind_ = JsTokenKind::Identifier;
   return true;

@@ -10,7 +10,7 @@ namespace ostrel {
 namespace {
 
 // What the scanner does with the first character of a token.
-enum class Rule : std::uint8_t {
+enum class Handler : std::uint8_t {
   LineEnd,
   LineFeed,
   CarriageReturn,
@@ -28,38 +28,38 @@ enum class Rule : std::uint8_t {
   Unknown,
 };
 
-constexpr std::array<Rule, 256> kRules = [] {
-  std::array<Rule, 256> t{};
-  for (auto& r : t) r = Rule::Unknown;
-  t[0] = Rule::LineEnd;
-  for (int c = 1; c <= 32; ++c) t[c] = Rule::Space;
-  t['\n'] = Rule::LineFeed;
-  t['\r'] = Rule::CarriageReturn;
-  t['_'] = Rule::Word;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Rule::Word;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = Rule::Word;
-  for (int c = '0'; c <= '9'; ++c) t[c] = Rule::Number;
-  t['$'] = Rule::Dollar;
-  t['\''] = Rule::SingleQuote;
-  t['"'] = Rule::DoubleQuote;
-  t['#'] = Rule::Hash;
-  t['/'] = Rule::Slash;
-  t['@'] = Rule::At;
-  for (char c : std::string_view("!%&*+-<=>^|")) t[static_cast<unsigned char>(c)] = Rule::Operator;
-  for (char c : std::string_view("(),.:;?[]{}~")) t[static_cast<unsigned char>(c)] = Rule::Single;
+constexpr std::array<Handler, 256> kDispatch = [] {
+  std::array<Handler, 256> t{};
+  for (auto& r : t) r = Handler::Unknown;
+  t[0] = Handler::LineEnd;
+  for (int c = 1; c <= 32; ++c) t[c] = Handler::Space;
+  t['\n'] = Handler::LineFeed;
+  t['\r'] = Handler::CarriageReturn;
+  t['_'] = Handler::Word;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = Handler::Word;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = Handler::Word;
+  for (int c = '0'; c <= '9'; ++c) t[c] = Handler::Number;
+  t['$'] = Handler::Dollar;
+  t['\''] = Handler::SingleQuote;
+  t['"'] = Handler::DoubleQuote;
+  t['#'] = Handler::Hash;
+  t['/'] = Handler::Slash;
+  t['@'] = Handler::At;
+  for (char c : std::string_view("!%&*+-<=>^|")) t[static_cast<unsigned char>(c)] = Handler::Operator;
+  for (char c : std::string_view("(),.:;?[]{}~")) t[static_cast<unsigned char>(c)] = Handler::Single;
   // '\\', '`', 127 and every byte from 128 stay Unknown.
   return t;
 }();
 
 constexpr std::array<bool, 256> kWordChar = [] {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = kRules[c] == Rule::Word || kRules[c] == Rule::Number;
+  for (int c = 0; c < 256; ++c) t[c] = kDispatch[c] == Handler::Word || kDispatch[c] == Handler::Number;
   return t;
 }();
 
 // The characters at which a token may begin that changes the LineState, or that ends the line.
 // No other token can hold one of them.
-constexpr std::array<bool, 256> kStateChar = [] {
+constexpr std::array<bool, 256> kStateStop = [] {
   std::array<bool, 256> t{};
   for (char c : std::string_view("'\"#/")) t[static_cast<unsigned char>(c)] = true;
   t[0] = true;
@@ -259,7 +259,7 @@ void PhpHighlighter::NextToken() {
       range_ = RangeState::Normal;
       if (SkippingToLineEnd()) {
         // Only the end state matters: pass over every token that cannot change it at once.
-        while (!kStateChar[static_cast<unsigned char>(Line[Run])]) ++Run;
+        while (!kStateStop[static_cast<unsigned char>(Line[Run])]) ++Run;
         TokenPos = Run;
       }
       ScanFirstCharacter();
@@ -269,52 +269,52 @@ void PhpHighlighter::NextToken() {
 
 void PhpHighlighter::ScanFirstCharacter() {
   const char c = Line[Run];
-  switch (kRules[static_cast<unsigned char>(c)]) {
-    case Rule::LineEnd:
+  switch (kDispatch[static_cast<unsigned char>(c)]) {
+    case Handler::LineEnd:
       // A NUL inside the line is a token of its own; only the one at the end ends the line.
       kind_ = PhpTokenKind::Null;
       if (Run < length_) ++Run;
       return;
-    case Rule::LineFeed:
+    case Handler::LineFeed:
       kind_ = PhpTokenKind::Space;
       ++Run;
       return;
-    case Rule::CarriageReturn:
+    case Handler::CarriageReturn:
       kind_ = PhpTokenKind::Space;
       Run += Line[Run + 1] == '\n' ? 2 : 1;
       return;
-    case Rule::Space:
+    case Handler::Space:
       kind_ = PhpTokenKind::Space;
       ++Run;
       while (IsWhitespace(Line[Run])) ++Run;
       return;
-    case Rule::Word: ScanWord(); return;
-    case Rule::Number:
+    case Handler::Word: ScanWord(); return;
+    case Handler::Number:
       kind_ = PhpTokenKind::Number;
       ++Run;
       while (kNumberChar[static_cast<unsigned char>(Line[Run])] && !(Line[Run] == '.' && Line[Run + 1] == '.')) ++Run;
       return;
-    case Rule::Dollar:
+    case Handler::Dollar:
       kind_ = PhpTokenKind::Variable;
       ++Run;
       while (IsWordChar(Line[Run])) ++Run;
       return;
-    case Rule::SingleQuote:
+    case Handler::SingleQuote:
       range_ = RangeState::SingleQuoteString;
       ++Run;
       ScanStringBody();
       return;
-    case Rule::DoubleQuote:
+    case Handler::DoubleQuote:
       range_ = RangeState::DoubleQuoteString;
       ++Run;
       ScanStringBody();
       return;
-    case Rule::Hash:
+    case Handler::Hash:
       kind_ = PhpTokenKind::Comment;
       ++Run;
       while (!IsLineEnd(Line[Run])) ++Run;
       return;
-    case Rule::Slash: {
+    case Handler::Slash: {
       const char n = Line[Run + 1];
       if (n == '/') {
         kind_ = PhpTokenKind::Comment;
@@ -331,11 +331,11 @@ void PhpHighlighter::ScanFirstCharacter() {
       }
       return;
     }
-    case Rule::At:
+    case Handler::At:
       kind_ = PhpTokenKind::InvalidSymbol;
       ++Run;
       return;
-    case Rule::Operator: {
+    case Handler::Operator: {
       kind_ = PhpTokenKind::Symbol;
       const char n = Line[Run + 1];
       ++Run;
@@ -368,11 +368,11 @@ void PhpHighlighter::ScanFirstCharacter() {
           return;
       }
     }
-    case Rule::Single:
+    case Handler::Single:
       kind_ = PhpTokenKind::Symbol;
       ++Run;
       return;
-    case Rule::Unknown: ScanUnknown(); return;
+    case Handler::Unknown: ScanUnknown(); return;
   }
 }
 
@@ -518,7 +518,7 @@ void PhpHighlighter::ScanUnknown() {
   for (;;) {
     while (IsContinuation(Line[Run])) ++Run;
     const char c = Line[Run];
-    if (c == 0 || kRules[static_cast<unsigned char>(c)] != Rule::Unknown) return;
+    if (c == 0 || kDispatch[static_cast<unsigned char>(c)] != Handler::Unknown) return;
     ++Run;
   }
 }

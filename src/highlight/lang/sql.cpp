@@ -90,7 +90,7 @@ constexpr std::array<Handler, 256> kDispatch = [] {
 // needs the full scanner.
 enum class Skip : std::uint8_t { End, Plain, Word, Token };
 
-constexpr std::array<Skip, 256> kSkipClass = [] {
+constexpr std::array<Skip, 256> kSkip = [] {
   std::array<Skip, 256> t{};
   for (int c = 0; c < 256; ++c) {
     switch (kDispatch[c]) {
@@ -413,7 +413,7 @@ void SqlHighlighter::SkipRestOfLine() {
       if (kind_ == K::Null) return;
       continue;
     }
-    switch (kSkipClass[static_cast<unsigned char>(Line[Run])]) {
+    switch (kSkip[static_cast<unsigned char>(Line[Run])]) {
       case Skip::End:
         TokenPos = Run;
         kind_ = K::Null;
