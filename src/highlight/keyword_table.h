@@ -54,9 +54,19 @@ class KeywordTable {
 
   // The value of the listed word that `word` matches, or none.
   [[nodiscard]] constexpr std::optional<Value> Find(std::string_view word) const {
+    std::uint32_t hash = 0;
+    for (char c : word) hash = HashStep(hash, c);
+    return FindHashed(word, hash);
+  }
+
+  // The same for a scanner that summed HashStep over the word while it measured it, which saves
+  // a second pass over the word.
+  static constexpr std::uint32_t HashStep(std::uint32_t hash, char c) {
+    return hash + static_cast<unsigned char>(Fold::Fold(c));
+  }
+  [[nodiscard]] constexpr std::optional<Value> FindHashed(std::string_view word, std::uint32_t hash) const {
     if (word.size() - minLength_ > static_cast<std::size_t>(maxLength_ - minLength_)) return std::nullopt;
-    const std::uint32_t hash = Hash(word);
-    for (std::size_t at = Home(hash);; at = (at + 1) & (kSlotCount - 1)) {
+    for (std::size_t at = Home(hash, word.size());; at = (at + 1) & (kSlotCount - 1)) {
       const std::uint16_t index = slots_[at];
       if (index == kEmpty) return std::nullopt;
       const Entry& e = entries_[index];
@@ -78,8 +88,9 @@ class KeywordTable {
       const std::string_view text = words[i].text;
       if (text.empty()) return error = KeywordListError::EmptyWord, t;
       if (text.size() > 255) return error = KeywordListError::TooLong, t;
-      const std::uint32_t hash = Hash(text);
-      std::size_t at = Home(hash);
+      std::uint32_t hash = 0;
+      for (char c : text) hash = HashStep(hash, c);
+      std::size_t at = Home(hash, text.size());
       for (int probe = 0; t.slots_[at] != kEmpty; ++probe, at = (at + 1) & (kSlotCount - 1)) {
         const Entry& e = t.entries_[t.slots_[at]];
         if (e.hash == hash && e.text.size() == text.size() && Same(e.text, text)) {
@@ -104,16 +115,11 @@ class KeywordTable {
     Value value{};
   };
 
-  static constexpr std::uint32_t Hash(std::string_view word) {
-    std::uint32_t h = 0;
-    for (char c : word) h = h * 31 + static_cast<unsigned char>(Fold::Fold(c));
-    return h;
-  }
-
-  // The top bits of a multiplicative mix pick the slot, so words that differ only in their last
-  // characters still spread.
-  static constexpr std::size_t Home(std::uint32_t hash) {
-    return static_cast<std::size_t>((hash * 0x9E3779B1u) >> (32 - std::countr_zero(kSlotCount)));
+  // The hash is the sum of the folded bytes (one add per byte, so a scanner can keep it as it
+  // goes); mixed with the length, the top bits of a multiplicative mix pick the slot.
+  static constexpr std::size_t Home(std::uint32_t hash, std::size_t length) {
+    const std::uint32_t mixed = (hash ^ (static_cast<std::uint32_t>(length) << 16)) * 0x9E3779B1u;
+    return static_cast<std::size_t>(mixed >> (32 - std::countr_zero(kSlotCount)));
   }
 
   static constexpr bool Same(std::string_view listed, std::string_view word) {
