@@ -228,8 +228,9 @@ class PasHighlighter : public CustomFoldHighlighter {
 
  private:
   [[nodiscard]] PasTokenKind ReportedKind() const;
-  [[nodiscard]] PasHighlighterRange& Range() const;
-  [[nodiscard]] int TopType(int depth = 0) const;
+  // Defined in pas_internal.h: every part of the class calls them on its hot paths.
+  [[nodiscard]] inline PasHighlighterRange& Range() const;
+  [[nodiscard]] inline int TopType(int depth = 0) const;
   void SetScanMode(PascalCompilerMode mode);
   void ApplyConfiguredMode();
   void Rescan();
