@@ -15,42 +15,72 @@ using namespace pas_internal;
 namespace {
 
 constexpr std::array<FoldConfigModes, kPasBlockTypeCount> kAllowedModes = {{
-    {fmFold, fmMarkup, fmOutline},  // 0 begin
-    {fmFold, fmMarkup, fmOutline},  // 1 routine begin
-    {fmFold, fmHide},               // 2 nested comment
-    {fmFold, fmMarkup, fmOutline},  // 3 routine
-    {fmFold, fmOutline},            // 4 uses
-    {fmFold},                       // 5 section
-    {fmFold, fmOutline},            // 6 local section
-    {fmFold, fmMarkup, fmOutline},  // 7 class
-    {fmFold, fmOutline},            // 8 class section
-    {fmFold},                       // 9 unit part
-    {fmFold, fmMarkup},             // 10 program
-    {fmFold},                       // 11 unit
-    {fmFold, fmMarkup, fmOutline},  // 12 record
-    {fmFold, fmMarkup, fmOutline},  // 13 try
-    {fmFold, fmMarkup, fmOutline},  // 14 except
-    {fmFold, fmMarkup, fmOutline},  // 15 repeat
-    {fmFold, fmMarkup, fmOutline},  // 16 asm
-    {fmFold, fmMarkup, fmOutline},  // 17 case
-    {fmFold, fmMarkup},             // 18 ifdef
-    {fmFold, fmHide, fmMarkup},     // 19 region
-    {fmFold, fmHide},               // 20 ansi comment
-    {fmFold, fmHide},               // 21 brace comment
-    {fmFold, fmHide},               // 22 slash comment
-    {fmMarkup, fmOutline},          // 23 if then
-    {fmMarkup, fmOutline},          // 24 for
-    {fmMarkup, fmOutline},          // 25 while
-    {fmMarkup, fmOutline},          // 26 with
-    {fmOutline},                    // 27 if else
-    {},                             // 28 case else
-    {fmOutline},                    // 29 package
-    {fmOutline},                    // 30 file
+    {fmFold, fmMarkup, fmOutline},  // BlkBegin
+    {fmFold, fmMarkup, fmOutline},  // BlkRoutineBegin
+    {fmFold, fmHide},               // BlkNestedComment
+    {fmFold, fmMarkup, fmOutline},  // BlkRoutine
+    {fmFold, fmOutline},            // BlkUses
+    {fmFold},                       // BlkSection
+    {fmFold, fmOutline},            // BlkLocalSection
+    {fmFold, fmMarkup, fmOutline},  // BlkClass
+    {fmFold, fmOutline},            // BlkClassSection
+    {fmFold},                       // BlkUnitPart
+    {fmFold, fmMarkup},             // BlkProgram
+    {fmFold},                       // BlkUnit
+    {fmFold, fmMarkup, fmOutline},  // BlkRecord
+    {fmFold, fmMarkup, fmOutline},  // BlkTry
+    {fmFold, fmMarkup, fmOutline},  // BlkExcept
+    {fmFold, fmMarkup, fmOutline},  // BlkRepeat
+    {fmFold, fmMarkup, fmOutline},  // BlkAsm
+    {fmFold, fmMarkup, fmOutline},  // BlkCase
+    {fmFold, fmMarkup},             // BlkIfDef
+    {fmFold, fmHide, fmMarkup},     // BlkRegion
+    {fmFold, fmHide},               // BlkAnsiComment
+    {fmFold, fmHide},               // BlkBraceComment
+    {fmFold, fmHide},               // BlkSlashComment
+    {fmMarkup, fmOutline},          // BlkIfThen
+    {fmMarkup, fmOutline},          // BlkFor
+    {fmMarkup, fmOutline},          // BlkWhile
+    {fmMarkup, fmOutline},          // BlkWith
+    {fmOutline},                    // BlkIfElse
+    {},                             // BlkCaseElse
+    {fmOutline},                    // BlkPackage
+    {fmOutline},                    // BlkFile
 }};
 
 constexpr std::array<bool, kPasBlockTypeCount> kEssential = {
-    false, true,  true,  true,  false, true, true, true,  true,  true,  true,  false, true,  true, false, false,
-    true,  false, false, false, true,  true, true, false, false, false, false, true,  false, true, true};
+    false,  // BlkBegin
+    true,   // BlkRoutineBegin
+    true,   // BlkNestedComment
+    true,   // BlkRoutine
+    false,  // BlkUses
+    true,   // BlkSection
+    true,   // BlkLocalSection
+    true,   // BlkClass
+    true,   // BlkClassSection
+    true,   // BlkUnitPart
+    true,   // BlkProgram
+    false,  // BlkUnit
+    true,   // BlkRecord
+    true,   // BlkTry
+    false,  // BlkExcept
+    false,  // BlkRepeat
+    true,   // BlkAsm
+    false,  // BlkCase
+    false,  // BlkIfDef
+    false,  // BlkRegion
+    true,   // BlkAnsiComment
+    true,   // BlkBraceComment
+    true,   // BlkSlashComment
+    false,  // BlkIfThen
+    false,  // BlkFor
+    false,  // BlkWhile
+    false,  // BlkWith
+    true,   // BlkIfElse
+    false,  // BlkCaseElse
+    true,   // BlkPackage
+    true,   // BlkFile
+};
 
 }  // namespace
 
@@ -64,12 +94,12 @@ std::unique_ptr<CustomFoldConfig> PasHighlighter::NewFoldConfig(int i) {
 std::unique_ptr<CustomFoldConfig> PasHighlighter::SetUpFoldConfig(int i) {
   auto c = CustomFoldHighlighter::SetUpFoldConfig(i);
   FoldConfigModes modes = c->AllowedModes() + FoldConfigModes{fmFold};
-  if (i >= 23 && i <= 27) modes = FoldConfigModes{fmFold};
-  if (i == 22) modes = modes + FoldConfigModes{fmFold, fmHide};
+  if (In(kStatementBlocks, i)) modes = FoldConfigModes{fmFold};
+  if (i == BlkSlashComment) modes = modes + FoldConfigModes{fmFold, fmHide};
   modes = modes * c->AllowedModes();
   if (c->AllowedModes().Has(fmOutline)) modes.Include(fmOutline);
   c->SetModes(modes);
-  c->SetEnabled(i < 28 && !c->Modes().Empty());
+  c->SetEnabled(i < BlkCaseElse && !c->Modes().Empty());
   return c;
 }
 

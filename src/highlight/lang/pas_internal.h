@@ -59,17 +59,40 @@ inline bool EqualsNoCase(std::string_view a, std::string_view lowerWord) {
   return true;
 }
 
-constexpr std::uint32_t Bits(std::initializer_list<int> types) {
-  std::uint32_t b = 0;
-  for (int t : types) b |= 1u << t;
+// A set of block types, one bit for each.
+using BlockTypeSet = std::uint32_t;
+static_assert(kPasBlockTypeCount <= 32);
+
+constexpr BlockTypeSet Blocks(std::initializer_list<PascalBlockType> types) {
+  BlockTypeSet b = 0;
+  for (PascalBlockType t : types) b |= 1u << t;
   return b;
 }
-inline constexpr std::uint32_t kStatementBlocks = Bits({23, 24, 25, 26, 27});
-inline constexpr std::uint32_t kCodeBlocks = Bits({0, 1, 13, 14, 15, 17, 23, 24, 25, 26, 27, 28});
-inline constexpr std::uint32_t kDeclarationPlaces = Bits({3, 5, 6, 9, 10, 11, 30});
-inline constexpr std::uint32_t kRoutineDirectivePlaces = Bits({3, 5, 6, 7, 8, 9, 10, 12, 30});
-inline constexpr std::uint32_t kClassLike = Bits({7, 8, 12});
-constexpr bool In(std::uint32_t set, int type) { return type >= 0 && type < 32 && (set & (1u << type)) != 0; }
+// Whether `type` (a top type, -1 for none) is in `set`.
+constexpr bool In(BlockTypeSet set, int type) { return type >= 0 && type < 32 && (set & (1u << type)) != 0; }
+
+// Statements that a `;` ends: «if», and «for», «while», «with» and «else» with their bodies.
+inline constexpr BlockTypeSet kStatementBlocks = Blocks({BlkIfThen, BlkFor, BlkWhile, BlkWith, BlkIfElse});
+// The statements of those whose body is under way; an «else» or an «end» ends them.
+inline constexpr BlockTypeSet kBodyStatements = Blocks({BlkFor, BlkWhile, BlkWith, BlkIfElse});
+// Blocks that hold statements.
+inline constexpr BlockTypeSet kCodeBlocks = Blocks({BlkBegin, BlkRoutineBegin, BlkTry, BlkExcept, BlkRepeat, BlkCase,
+                                                    BlkIfThen, BlkFor, BlkWhile, BlkWith, BlkIfElse, BlkCaseElse});
+// Code a routine, a unit part or an «until»/«except» closes when it is still open.
+inline constexpr BlockTypeSet kCodeAndAsmBlocks = kCodeBlocks | Blocks({BlkAsm});
+// Where «var», «const», «type» and «label» open a declaration section.
+inline constexpr BlockTypeSet kDeclarationPlaces =
+    Blocks({BlkRoutine, BlkSection, BlkLocalSection, BlkUnitPart, BlkProgram, BlkUnit, BlkFile});
+// Where a calling convention («cdecl», «stdcall» ...) is a keyword.
+inline constexpr BlockTypeSet kRoutineDirectivePlaces = Blocks(
+    {BlkRoutine, BlkSection, BlkLocalSection, BlkClass, BlkClassSection, BlkUnitPart, BlkProgram, BlkRecord, BlkFile});
+inline constexpr BlockTypeSet kClassLike = Blocks({BlkClass, BlkClassSection, BlkRecord});
+inline constexpr BlockTypeSet kSections = Blocks({BlkSection, BlkLocalSection});
+// Where `:` and `=` start a declaration that runs to the next `;`.
+inline constexpr BlockTypeSet kDeclarationBlocks =
+    Blocks({BlkSection, BlkLocalSection, BlkClass, BlkClassSection, BlkRecord});
+// Where «uses» opens a clause.
+inline constexpr BlockTypeSet kUsesPlaces = Blocks({BlkUnitPart, BlkProgram, BlkUnit, BlkFile});
 
 }  // namespace ostrel::pas_internal
 

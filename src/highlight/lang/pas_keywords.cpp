@@ -82,7 +82,7 @@ PasTokenKind PasHighlighter::KeywordKind(KeywordId id) {
     case KeywordId::Constref: return on(InRoutineHeader) && brackets == 1 ? kKey : kIdent;
     case KeywordId::PackageItem: return top == BlkPackage ? kKey : kIdent;
     case KeywordId::Hint: {
-      const bool place = ((top == BlkSection || top == BlkLocalSection) && on(InDeclaration)) ||
+      const bool place = (In(kSections, top) && on(InDeclaration)) ||
                          (In(kClassLike, top) && on(InDeclaration | InClassMember)) || top == BlkRoutine ||
                          top == BlkUnitPart || top == BlkProgram;
       return place && !on(InProperty | AfterEqualOrColon | InRoutineHeader) && brackets == 0 ? kKey : kIdent;
@@ -133,7 +133,7 @@ PasTokenKind PasHighlighter::KeywordKind(KeywordId id) {
       }
       return kKey;
     case KeywordId::Else: {
-      for (int t = TopType(); t >= BlkFor && t <= BlkIfElse; t = TopType()) EndPascalBlockLastLine();
+      while (In(kBodyStatements, TopType())) EndPascalBlockLastLine();
       const int now = TopType();
       if (now == BlkIfThen) {
         EndPascalBlock();
@@ -254,7 +254,7 @@ PasTokenKind PasHighlighter::KeywordKind(KeywordId id) {
       StartPascalBlock(BlkPackage);
       return kKey;
     case KeywordId::Uses:
-      if (top == BlkUnitPart || top == BlkProgram || top == BlkUnit || top == BlkFile) StartPascalBlock(BlkUses);
+      if (In(kUsesPlaces, top)) StartPascalBlock(BlkUses);
       return kKey;
     case KeywordId::Record:
       StartPascalBlock(BlkRecord);
@@ -292,7 +292,7 @@ PasTokenKind PasHighlighter::EndKeyword() {
       EndPascalBlock();
       if (TopType() == BlkProgram) EndPascalBlock();
       wordLength_ = 0;
-      for (int t = TopType(); t >= BlkFor && t <= BlkIfElse; t = TopType()) EndPascalBlock(true);
+      while (In(kBodyStatements, TopType())) EndPascalBlock(true);
       wordLength_ = word;
       break;
     case BlkRoutineBegin:
@@ -323,7 +323,7 @@ PasTokenKind PasHighlighter::EndKeyword() {
       top = TopType();
       if (top == BlkClass || top == BlkRecord) EndPascalBlock();
       top = TopType();
-      if (top == BlkSection || top == BlkLocalSection) flags_ |= InDeclaration;
+      if (In(kSections, top)) flags_ |= InDeclaration;
       break;
   }
   return PasTokenKind::Key;

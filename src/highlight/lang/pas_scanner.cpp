@@ -375,9 +375,8 @@ void PasHighlighter::CaretProc() {
   const int top = TopType();
   const bool constant =
       (flags_ & AfterIdentifier) == 0 &&
-      (In(kCodeBlocks, top) ||
-       ((top == BlkSection || top == BlkLocalSection || (top == BlkRoutine && Range().BracketLevel > 0)) &&
-        (flags_ & AfterEqual) != 0 && (flags_ & InTypeSection) == 0));
+      (In(kCodeBlocks, top) || ((In(kSections, top) || (top == BlkRoutine && Range().BracketLevel > 0)) &&
+                                (flags_ & AfterEqual) != 0 && (flags_ & InTypeSection) == 0));
   if (!constant) {
     flags_ |= AfterCloseBracket;
     return;
@@ -626,7 +625,7 @@ void PasHighlighter::ColonProc() {
   flags_ &= ~AtCaseLabel;
   flags_ |= AfterEqualOrColon;
   const int top = TopType();
-  if (((top >= BlkSection && top <= BlkClassSection) || top == BlkRecord) && (flags_ & InClassMember) == 0) {
+  if (In(kDeclarationBlocks, top) && (flags_ & InClassMember) == 0) {
     flags_ |= InDeclaration;
   }
 }
@@ -660,7 +659,7 @@ void PasHighlighter::EqualProc() {
   kind_ = PasTokenKind::Symbol;
   flags_ |= AfterEqualOrColon | AfterEqual;
   const int top = TopType();
-  if (((top >= BlkSection && top <= BlkClassSection) || top == BlkRecord) && (flags_ & InClassMember) == 0) {
+  if (In(kDeclarationBlocks, top) && (flags_ & InClassMember) == 0) {
     flags_ |= InDeclaration;
   }
 }

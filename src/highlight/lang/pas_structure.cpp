@@ -17,10 +17,10 @@ namespace {
 
 constexpr int CompatibleType(int type) {
   switch (type) {
-    case 1: return 0;
-    case 6: return 5;
-    case 20:
-    case 21: return 2;
+    case BlkRoutineBegin: return BlkBegin;
+    case BlkLocalSection: return BlkSection;
+    case BlkAnsiComment:
+    case BlkBraceComment: return BlkNestedComment;
     default: return type;
   }
 }
@@ -31,7 +31,7 @@ constexpr int CompatibleType(int type) {
 
 void PasHighlighter::InitPasNode(FoldNodeInfo& node, bool isClose, int type, FoldActions actions, bool folds) {
   if (!isClose) {
-    if (type >= BlkIfThen && type <= BlkIfElse) actions.Include(FaStatementOutline);
+    if (In(kStatementBlocks, type)) actions.Include(FaStatementOutline);
     if (type == BlkClassSection || type == BlkExcept) actions.Include(FaSectionOutline);
     if (type == BlkRoutine) actions.Include(FaStatementOutline).Include(FaRoutineOutline);
   }
@@ -88,7 +88,7 @@ void PasHighlighter::StartPascalBlock(int type, bool force) {
 void PasHighlighter::EndPascalBlock(bool noMarkup) {
   const CustomCodeFoldBlock* topBlock = CurrentRange()->Top;
   const int t = TopType();
-  if (t == BlkSection || t == BlkLocalSection) flags_ &= ~InTypeSection;
+  if (In(kSections, t)) flags_ &= ~InTypeSection;
   flags_ &= ~AfterEqual;
   if (topBlock == nullptr || topBlock->Parent() == nullptr) return;  // nothing open
   const bool folds = topBlock->BlockType() < kPasBlockTypeCount;
@@ -200,13 +200,12 @@ void PasHighlighter::CloseStatementBlocks() {
 }
 
 void PasHighlighter::EnsureSectionsClosed() {
-  const int top = TopType();
-  if (top == BlkSection || top == BlkLocalSection) EndPascalBlockLastLine();
+  if (In(kSections, TopType())) EndPascalBlockLastLine();
 }
 
 void PasHighlighter::CloseUnfinishedCode() {
-  if (!In(kCodeBlocks, TopType()) && TopType() != BlkAsm) return;
-  while (In(kCodeBlocks, TopType()) || TopType() == BlkAsm) EndPascalBlockLastLine();
+  if (!In(kCodeAndAsmBlocks, TopType())) return;
+  while (In(kCodeAndAsmBlocks, TopType())) EndPascalBlockLastLine();
   if (TopType() == BlkRoutine) EndPascalBlockLastLine();
 }
 
@@ -219,7 +218,7 @@ void PasHighlighter::UnwindTo(int type) {
       depth = d;
       break;
     }
-    if (!In(kCodeBlocks, t) && t != BlkAsm) break;
+    if (!In(kCodeAndAsmBlocks, t)) break;
   }
   // Only the root has no parent; a match there is no block.
   if (depth <= 0) return;
