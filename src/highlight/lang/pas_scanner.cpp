@@ -382,10 +382,10 @@ void PasHighlighter::CaretProc() {
     return;
   }
   if (Line[Run] == '{' && Line[Run + 1] == '$') return;
-  if (Run < lineLen_) {
-    ++Run;
-    kind_ = PasTokenKind::String;
-  }
+  // The place makes this a constant whether or not a character follows: a caret that ends the
+  // line (a constant half typed) is a String too.
+  kind_ = PasTokenKind::String;
+  if (Run < lineLen_) ++Run;
 }
 
 void PasHighlighter::BraceProc() {

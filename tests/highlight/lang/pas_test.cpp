@@ -66,6 +66,11 @@ TEST(PasScanner, TokensOfTheTrickyPlaces) {
        {"begin x := ^M; p^.x := 1; end"},
        {"Key«begin»", "Identifier«x»", "Symbol«:=»", "String«^M»", "Symbol«;»", "Identifier«p»", "Symbol«^»",
         "Symbol«.»", "Identifier«x»", "Symbol«:=»", "Number«1»", "Symbol«;»", "Key«end»"}},
+      {"caret at the line end: still a control-character constant where it makes one",
+       {"begin x := ^", "p^", "end;", "const c = ^", ";", "type P = ^", "Integer;"},
+       {"Key«begin»", "Identifier«x»", "Symbol«:=»", "String«^»", "Identifier«p»", "Symbol«^»", "Key«end»", "Symbol«;»",
+        "Key«const»", "Identifier«c»", "Symbol«=»", "String«^»", "Symbol«;»", "Key«type»", "Identifier«P»", "Symbol«=»",
+        "Symbol«^»", "Identifier«Integer»", "Symbol«;»"}},
       {"character constants",
        {"#$41 #65 #%1000001 #&101 #$"},
        {"String«#$41»", "String«#65»", "String«#%1000001»", "String«#&101»", "Symbol«#$»"}},
@@ -209,6 +214,20 @@ TEST(PasScanner, CaseLabelsAndIdeDirectivesGetTheOverlay) {
   EXPECT_EQ(ide->Foreground(), clBlue);
   EXPECT_TRUE(ide->Style().Has(fsBold));
   EXPECT_TRUE(ide->Style().Has(fsItalic));  // from the comment below it
+}
+
+// A caret that ends the line takes nothing from the next one: it is a constant on its own (in a
+// case label with the label's overlay), and walking the tokens ends each line in the state the
+// scan stored.
+TEST(PasScanner, CaretAtTheLineEndIsAConstantAndTheWalkAgreesWithTheScan) {
+  PasHighlighter hl;
+  Attached a(hl, "begin\n  case c of\n    ^\n    : x := ^\n  end;\nend.\n");
+  const auto [label, labelAttri] = a.TokenAt(2, 4);
+  EXPECT_EQ(label, "String");
+  ASSERT_NE(labelAttri, nullptr);
+  EXPECT_EQ(labelAttri->StorageName(), "Case label");
+  EXPECT_EQ(a.TokenAt(3, 11), std::pair(std::string("String"), hl.StringAttri()));
+  EXPECT_EQ(test::CheckWalkEndsInStoredStates(hl, a.text), "");
 }
 
 TEST(PasScanner, LineEndAttributeInsideComments) {
