@@ -242,7 +242,7 @@ class PasHighlighter : public CustomFoldHighlighter {
   void StartCustomBlock(int type);
   void EndCustomBlock(int type);
   void InitPasNode(FoldNodeInfo& node, bool isClose, int type, FoldActions actions, bool folds);
-  void CloseStatementBlocks();
+  inline void CloseStatementBlocks();  // in pas_internal.h: the scanner calls it at every `;`
   void EnsureSectionsClosed();
   void CloseUnfinishedCode();
   void UnwindTo(int type);

@@ -1,6 +1,6 @@
 // What the parts of the Pascal highlighter share and nobody else needs: the character classes,
-// the named sets of block types, and the small accessors every part calls on its hot paths (kept
-// inline here, so splitting the class over several files costs the scanner no calls).
+// the named sets of block types, and the few small members the scanner calls for most tokens
+// (kept inline here, so that spreading the class over several files costs the scanner no calls).
 #pragma once
 
 #include <array>
@@ -107,6 +107,10 @@ inline int PasHighlighter::TopType(int depth) const {
     --depth;
   }
   return b != nullptr ? static_cast<int>(b->BlockType() % kPasBlockTypeCount) : -1;
+}
+
+inline void PasHighlighter::CloseStatementBlocks() {
+  while (pas_internal::In(pas_internal::kStatementBlocks, TopType())) EndPascalBlock(true);
 }
 
 }  // namespace ostrel

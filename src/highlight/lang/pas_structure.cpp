@@ -195,10 +195,6 @@ void PasHighlighter::EndCustomBlock(int type) {
   if (depth < min) min = depth;
 }
 
-void PasHighlighter::CloseStatementBlocks() {
-  while (In(kStatementBlocks, TopType())) EndPascalBlock(true);
-}
-
 void PasHighlighter::EnsureSectionsClosed() {
   if (In(kSections, TopType())) EndPascalBlockLastLine();
 }
