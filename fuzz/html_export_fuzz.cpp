@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/formats.h"
 #include "cli/two_thread_html.h"
 #include "export/html_exporter.h"
+#include "export/html_format.h"
 #include "highlight/lang/registry.h"
 #include "highlight/text_lines.h"
 #include "highlight/text_view.h"
@@ -76,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (view.LineCount() > 0) {
       std::string one, two;
       auto other = language->create();
-      const bool exported =
-          ostrel::cli::StreamHtml(other.get(), view, false, [&](std::string_view piece) { one += piece; });
+      const bool exported = ostrel::StreamHtml(other.get(), view, false, [&](std::string_view piece) { one += piece; });
       // A meeting point, a line above it from which the second thread takes over again, and one
       // below it from which the first thread takes over (-1, or out of reach: none); the second
       // thread scans down to its lines or starts there from a guess.

@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/formats.h"
 #include "cli/two_thread_html.h"
+#include "export/html_format.h"
 #include "highlight/lang/registry.h"
 #include "highlight/large_pages.h"
+#include "highlight/text_formats.h"
 #include "highlight/text_view.h"
 
 namespace {
@@ -305,18 +306,18 @@ int main(int argc, char** argv) {
 
     std::string out;
     if (o.format == "attributes") {
-      if (highlighter) out = ostrel::cli::FormatAttributes(*highlighter);
+      if (highlighter) out = ostrel::FormatAttributes(*highlighter);
     } else {
       ostrel::TextView text = ReadInput(o.input);
       if (o.format == "tokens") {
-        if (highlighter) out = ostrel::cli::FormatTokens(*highlighter, text);
+        if (highlighter) out = ostrel::FormatTokens(*highlighter, text);
       } else if (o.format == "folds") {
         auto* folding = dynamic_cast<ostrel::CustomFoldHighlighter*>(highlighter.get());
         if (folding == nullptr) {
           throw UsageError("--format folds needs a folding language (" +
                            std::string(language != nullptr ? language->name : "none") + " has no folds)");
         }
-        out = ostrel::cli::FormatFolds(*folding, text);
+        out = ostrel::FormatFolds(*folding, text);
       } else if (o.format == "html") {
         // The output file is created with the first piece, so an export that stops creates none.
         Output output(o.output);

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/formats.h"
 #include "export/html_exporter.h"
+#include "export/html_format.h"
 #include "highlight/fold_highlighter.h"
 #include "highlight/large_pages.h"
 

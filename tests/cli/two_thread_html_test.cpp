@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "cli/formats.h"
+#include "export/html_format.h"
 #include "highlight/golden_examples.h"
 #include "highlight/lang/registry.h"
 #include "highlight/text_view.h"

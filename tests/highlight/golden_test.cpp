@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/formats.h"
+#include "export/html_format.h"
 #include "highlight/golden_examples.h"
 #include "highlight/lang/registry.h"
+#include "highlight/text_formats.h"
 #include "highlight/text_lines.h"
 
 namespace ostrel {
@@ -33,16 +34,16 @@ struct GoldenKind {
   std::string (*produce)(CustomHighlighter&, TextLines&);
 };
 
-std::string Tokens(CustomHighlighter& hl, TextLines& text) { return cli::FormatTokens(hl, text); }
+std::string Tokens(CustomHighlighter& hl, TextLines& text) { return FormatTokens(hl, text); }
 
 // Only fold highlighters have fold levels; the kind is checked where a .folds file exists.
 std::string Folds(CustomHighlighter& hl, TextLines& text) {
   auto* folding = dynamic_cast<CustomFoldHighlighter*>(&hl);
-  return folding != nullptr ? cli::FormatFolds(*folding, text) : std::string("(not a fold highlighter)\n");
+  return folding != nullptr ? FormatFolds(*folding, text) : std::string("(not a fold highlighter)\n");
 }
 
 // The bytes of `ostrel-highlight --format html`, that is, of the window's Export to HTML.
-std::string Html(CustomHighlighter& hl, TextLines& text) { return cli::FormatHtml(&hl, text, false).value_or(""); }
+std::string Html(CustomHighlighter& hl, TextLines& text) { return FormatHtml(&hl, text, false).value_or(""); }
 
 const GoldenKind kKinds[] = {
     {".tokens", true, Tokens},

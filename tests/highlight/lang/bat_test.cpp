@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/formats.h"
 #include "highlight/test_util.h"
+#include "highlight/text_formats.h"
 
 namespace ostrel {
 namespace {
@@ -102,7 +102,7 @@ TEST(BatHighlighter, LineFlagsDoNotCarryOverToTheNextLine) {
 
 TEST(BatHighlighter, AttributesAndSettings) {
   BatHighlighter hl;
-  EXPECT_EQ(cli::FormatAttributes(hl),
+  EXPECT_EQ(FormatAttributes(hl),
             "Comment\t00800000\t1FFFFFFF\ti\n"
             "Identifier\t1FFFFFFF\t1FFFFFFF\t-\n"
             "Key\t1FFFFFFF\t1FFFFFFF\tb\n"
@@ -125,7 +125,7 @@ TEST(BatHighlighter, AttributesAndSettings) {
 TEST(BatHighlighter, WindowSettingsOnlyReplaceTheFilter) {
   auto hl = CreateWindowBat();
   BatHighlighter own;
-  EXPECT_EQ(cli::FormatAttributes(*hl), cli::FormatAttributes(own));
+  EXPECT_EQ(FormatAttributes(*hl), FormatAttributes(own));
   EXPECT_EQ(hl->DefaultFilter(), "MS-DOS Batch files (*.bat;*.cmd)|*.bat;*.cmd");
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/formats.h"
 #include "highlight/test_util.h"
+#include "highlight/text_formats.h"
 
 namespace ostrel {
 namespace {
@@ -210,7 +210,7 @@ TEST(JScriptHighlighter, BracesFoldOutsideCommentsAndStrings) {
 
 TEST(JScriptHighlighter, AttributesAndSettings) {
   JScriptHighlighter hl;
-  EXPECT_EQ(cli::FormatAttributes(hl),
+  EXPECT_EQ(FormatAttributes(hl),
             "Brackets\t1FFFFFFF\t1FFFFFFF\tb\n"
             "Comment\t1FFFFFFF\t1FFFFFFF\ti\n"
             "Event\t1FFFFFFF\t1FFFFFFF\t-\n"
@@ -244,7 +244,7 @@ TEST(JScriptHighlighter, AttributesAndSettings) {
 
 TEST(JScriptHighlighter, WindowSettings) {
   auto hl = CreateWindowJs();
-  EXPECT_EQ(cli::FormatAttributes(*hl),
+  EXPECT_EQ(FormatAttributes(*hl),
             "Brackets\t1FFFFFFF\t1FFFFFFF\tb\n"
             "Comment\t00808080\t1FFFFFFF\ti\n"
             "Event\t00808000\t1FFFFFFF\tb\n"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/formats.h"
 #include "highlight/test_util.h"
+#include "highlight/text_formats.h"
 
 namespace ostrel {
 namespace {
@@ -183,7 +183,7 @@ TEST(LfmHighlighter, ADisabledKindStillNestsButRaisesNoLevel) {
 
 TEST(LfmHighlighter, AttributesAndSettings) {
   LfmHighlighter hl;
-  EXPECT_EQ(cli::FormatAttributes(hl),
+  EXPECT_EQ(FormatAttributes(hl),
             "Comment\t1FFFFFFF\t1FFFFFFF\ti\n"
             "Identifier\t1FFFFFFF\t1FFFFFFF\t-\n"
             "Key\t1FFFFFFF\t1FFFFFFF\tb\n"
@@ -220,7 +220,7 @@ TEST(LfmHighlighter, AttributesAndSettings) {
 
 TEST(LfmHighlighter, WindowSettings) {
   auto hl = CreateWindowLfm();
-  EXPECT_EQ(cli::FormatAttributes(*hl),
+  EXPECT_EQ(FormatAttributes(*hl),
             "Comment\t00808080\t1FFFFFFF\ti\n"
             "Identifier\t00008000\t1FFFFFFF\t-\n"
             "Key\t00800000\t1FFFFFFF\tb\n"

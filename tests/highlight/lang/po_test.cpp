@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/formats.h"
 #include "highlight/test_util.h"
+#include "highlight/text_formats.h"
 
 namespace ostrel {
 namespace {
@@ -81,7 +81,7 @@ TEST(PoHighlighter, CommentKindsUseTheirOwnAttributes) {
 
 TEST(PoHighlighter, AttributesAndSettings) {
   PoHighlighter hl;
-  EXPECT_EQ(cli::FormatAttributes(hl),
+  EXPECT_EQ(FormatAttributes(hl),
             "Comment\t00008000\t1FFFFFFF\ti\n"
             "Flags\t00808000\t1FFFFFFF\t-\n"
             "Identifier\t00008000\t1FFFFFFF\tb\n"
@@ -103,7 +103,7 @@ TEST(PoHighlighter, AttributesAndSettings) {
 TEST(PoHighlighter, WindowSettingsOnlyReplaceTheFilter) {
   auto hl = CreateWindowPo();
   PoHighlighter own;
-  EXPECT_EQ(cli::FormatAttributes(*hl), cli::FormatAttributes(own));
+  EXPECT_EQ(FormatAttributes(*hl), FormatAttributes(own));
   EXPECT_EQ(hl->DefaultFilter(), "Файлы PO (*.po)|*.po");
 }
 

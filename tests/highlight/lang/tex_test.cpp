@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/formats.h"
 #include "highlight/test_util.h"
+#include "highlight/text_formats.h"
 
 namespace ostrel {
 namespace {
@@ -78,7 +78,7 @@ TEST(TexHighlighter, ScansLinesIntoTheirTokens) {
 
 TEST(TexHighlighter, AttributesAndSettings) {
   TexHighlighter hl;
-  EXPECT_EQ(cli::FormatAttributes(hl),
+  EXPECT_EQ(FormatAttributes(hl),
             "Comment\t00808000\t1FFFFFFF\t-\n"
             "Math Mode\t00008080\t1FFFFFFF\tb\n"
             "Round Bracket\t000000FF\t1FFFFFFF\tb\n"
@@ -100,7 +100,7 @@ TEST(TexHighlighter, AttributesAndSettings) {
 TEST(TexHighlighter, WindowSettingsOnlyReplaceTheFilter) {
   auto hl = CreateWindowTex();
   TexHighlighter own;
-  EXPECT_EQ(cli::FormatAttributes(*hl), cli::FormatAttributes(own));
+  EXPECT_EQ(FormatAttributes(*hl), FormatAttributes(own));
   EXPECT_EQ(hl->DefaultFilter(), "TeX files (*.tex)|*.tex");
 }
 

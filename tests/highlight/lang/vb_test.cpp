@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/formats.h"
 #include "highlight/test_util.h"
+#include "highlight/text_formats.h"
 
 namespace ostrel {
 namespace {
@@ -131,7 +131,7 @@ TEST(VbHighlighter, NulByteEndsTheScannerViewOfComments) {
 
 TEST(VbHighlighter, AttributesAndSettings) {
   VbHighlighter hl;
-  EXPECT_EQ(cli::FormatAttributes(hl),
+  EXPECT_EQ(FormatAttributes(hl),
             "Comment\t1FFFFFFF\t1FFFFFFF\ti\n"
             "Identifier\t1FFFFFFF\t1FFFFFFF\t-\n"
             "Number\t1FFFFFFF\t1FFFFFFF\t-\n"
@@ -157,7 +157,7 @@ TEST(VbHighlighter, AttributesAndSettings) {
 
 TEST(VbHighlighter, WindowSettings) {
   auto hl = CreateWindowVb();
-  EXPECT_EQ(cli::FormatAttributes(*hl),
+  EXPECT_EQ(FormatAttributes(*hl),
             "Comment\t00808080\t1FFFFFFF\ti\n"
             "Identifier\t00008000\t1FFFFFFF\t-\n"
             "Number\t00FF0000\t1FFFFFFF\t-\n"

@@ -1,10 +1,10 @@
-#include "cli/formats.h"
+#include "highlight/text_formats.h"
 
 #include <cstdio>
 
 #include "highlight/token_walk.h"
 
-namespace ostrel::cli {
+namespace ostrel {
 
 void AppendEscaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -88,32 +88,6 @@ std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
   return out;
 }
 
-void SetUpHtmlExporter(HtmlExporter& exporter, CustomHighlighter* highlighter, bool document) {
-  ApplyWindowExportSettings(exporter);
-  if (document) exporter.SetOptions({heoDoctype, heoCharset});
-  // As the window's export command does before exporting to a file.
-  exporter.SetForFileOutput(true);
-  exporter.SetHighlighter(highlighter);
-}
-
-std::optional<std::string> FormatHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document) {
-  HtmlExporter exporter;
-  SetUpHtmlExporter(exporter, highlighter, document);
-  if (exporter.ExportWholeText(&text) == ExportResult::Aborted) return std::nullopt;
-  return exporter.TakeBuffer();
-}
-
-bool StreamHtml(CustomHighlighter* highlighter, TextBuffer& text, bool document,
-                const std::function<void(std::string_view)>& write) {
-  HtmlExporter exporter;
-  SetUpHtmlExporter(exporter, highlighter, document);
-  exporter.SetOutputSink(write);
-  if (exporter.ExportWholeText(&text) == ExportResult::Aborted) return false;
-  // An exporter that could not stream left everything in its buffer.
-  if (!exporter.Buffer().empty()) write(exporter.Buffer());
-  return true;
-}
-
 std::string FormatAttributes(const CustomHighlighter& highlighter) {
   std::string out;
   char buf[32];
@@ -133,4 +107,4 @@ std::string FormatAttributes(const CustomHighlighter& highlighter) {
   return out;
 }
 
-}  // namespace ostrel::cli
+}  // namespace ostrel
