@@ -38,19 +38,6 @@ QAccessibleInterface* PlainEditorAccessible(const QString& /*className*/, QObjec
   return nullptr;
 }
 
-// The hooks may leave the pending region reaching past the last line (an insert at the end marks
-// line + count), and a region that starts past the end is never cleared by a scan. Brings it back
-// inside the text; false when nothing is pending.
-bool NormalizePending(HighlighterRangeList& ranges, int lineCount) {
-  if (ranges.RescanFirst < 0) return false;
-  if (ranges.RescanFirst >= lineCount) {
-    ranges.RescanFirst = ranges.RescanLast = ranges.RescanOrigin = -1;
-    return false;
-  }
-  ranges.RescanLast = std::min(std::max(ranges.RescanLast, ranges.RescanFirst), lineCount - 1);
-  return true;
-}
-
 int StyleForIndex(int i) {
   int s = i + 1;
   return s >= kFirstPredefinedStyle ? s + 8 : s;
@@ -625,10 +612,7 @@ void EditorControl::OnHighlighterChanged() {
     // Tokenisation changed: every state is pending again, scanned as far as the screen needs.
     SettleNow();
     highlighter_->SetCurrentText(this);
-    if (HighlighterRangeList* ranges = highlighter_->CurrentRanges()) {
-      ranges->RescanFirst = 0;
-      ranges->RescanLast = LineCount() - 1;
-    }
+    highlighter_->InvalidateAllLines();
   }
   ApplyStyles();
   static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
@@ -651,16 +635,14 @@ void EditorControl::ScanUpTo(int line) {
   if (highlighter_ == nullptr) return;
   SettleNow();
   highlighter_->SetCurrentText(this);
-  HighlighterRangeList* ranges = highlighter_->CurrentRanges();
-  if (ranges == nullptr || !NormalizePending(*ranges, LineCount())) return;
-  if (ranges->RescanFirst > line) {
-    if (!idle_->isActive()) idle_->start();
-    return;
-  }
+  int pending = highlighter_->FirstPendingLine();
   // Bounded slices even for a small edit: a keystroke that opens a comment or breaks a block
   // changes the states of every later line, and only the lines up to `line` are needed now.
-  while (ranges->RescanFirst >= 0 && ranges->RescanFirst <= line) highlighter_->ScanInvalidLinesStep();
-  if (ranges->RescanFirst >= 0 && !idle_->isActive()) idle_->start();
+  while (pending >= 0 && pending <= line) {
+    highlighter_->ScanInvalidLinesStep();
+    pending = highlighter_->FirstPendingLine();
+  }
+  if (pending >= 0 && !idle_->isActive()) idle_->start();
 }
 
 void EditorControl::IdleScan() {
@@ -668,9 +650,7 @@ void EditorControl::IdleScan() {
   try {
     SettleNow();
     highlighter_->SetCurrentText(this);
-    HighlighterRangeList* ranges = highlighter_->CurrentRanges();
-    if (ranges == nullptr || !NormalizePending(*ranges, LineCount())) return;
-    if (highlighter_->ScanInvalidLinesStep()) idle_->start();
+    if (highlighter_->FirstPendingLine() >= 0 && highlighter_->ScanInvalidLinesStep()) idle_->start();
   } catch (const std::exception&) {
     // A scanner that fails leaves its lines pending; they show as plain text.
   }

@@ -363,10 +363,27 @@ bool CustomHighlighter::ScanInvalidLinesStep() {
   return false;
 }
 
-void CustomHighlighter::RescanAll() {
+int CustomHighlighter::FirstPendingLine() {
+  HighlighterRangeList* list = currentRanges_;
+  if (list == nullptr || list->RescanFirst < 0) return -1;
+  const int n = currentText_->LineCount();
+  if (list->RescanFirst >= n) {
+    list->RescanFirst = list->RescanLast = list->RescanOrigin = -1;
+    return -1;
+  }
+  list->RescanLast = std::min(std::max(list->RescanLast, list->RescanFirst), n - 1);
+  return list->RescanFirst;
+}
+
+void CustomHighlighter::InvalidateAllLines() {
   if (currentRanges_ == nullptr) return;
   currentRanges_->RescanFirst = 0;
   currentRanges_->RescanLast = currentText_->LineCount() - 1;
+}
+
+void CustomHighlighter::RescanAll() {
+  if (currentRanges_ == nullptr) return;
+  InvalidateAllLines();
   ScanInvalidLines();
 }
 

@@ -154,6 +154,14 @@ class CustomHighlighter {
   void ScanInvalidLines();
   // One slice of at most 2501 lines; true while work remains.
   bool ScanInvalidLinesStep();
+  // The first line of the current text still to scan, -1 when none. The text's hooks may leave
+  // the pending region reaching past the last line (an insert at the end marks line + count), and
+  // a region that starts past the end is never cleared by a scan: this brings it back inside the
+  // text first, so a view that scans in slices up to a line of its own can trust it.
+  int FirstPendingLine();
+  // Every line of the current text pending again, none scanned yet: for a change of tokenisation
+  // in a view that scans only as far as it shows.
+  void InvalidateAllLines();
   [[nodiscard]] bool HasInvalidLines() const;
   void RescanAll();
   [[nodiscard]] bool Scanning() const { return scanning_; }

@@ -189,6 +189,24 @@ TEST(ScanInvalidLinesStep, RegionReachingPastTheTextEndFinishes) {
   EXPECT_EQ(f.reports, (std::vector<Report>{{4, 3}}));
 }
 
+TEST(FirstPendingLine, BringsTheRegionBackInsideTheText) {
+  Fixture f(Lines(5));
+  f.scanAll();
+  EXPECT_EQ(f.hl.FirstPendingLine(), -1);
+  f.text.InsertLines(5, Lines(2, "{"));  // appended: the region runs to line 7 of a 7-line text
+  EXPECT_EQ(f.hl.FirstPendingLine(), 5);
+  EXPECT_EQ(f.list().RescanLast, 6);
+  // Lines deleted below a pending region leave it past the end, where no scan would clear it.
+  f.text.DeleteLines(3, 4);
+  EXPECT_GE(f.list().RescanFirst, f.text.LineCount());
+  EXPECT_EQ(f.hl.FirstPendingLine(), -1);
+  EXPECT_FALSE(f.hl.HasInvalidLines());
+  f.hl.InvalidateAllLines();
+  EXPECT_EQ(f.hl.FirstPendingLine(), 0);
+  EXPECT_EQ(f.list().RescanLast, 2);
+  EXPECT_TRUE(f.hl.scannedLines.empty());
+}
+
 TEST(RangeListHooks, WidenThePendingRegion) {
   struct Case {
     const char* name;
