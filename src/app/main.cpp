@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/toolkit.h"
+#include "ostrel_version.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
     app = std::make_unique<Application>(argc, argv);
   }
   QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION_TEXT));
+  QCoreApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Ostrel, a small text editor with syntax highlighting."));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/toolkit.h"
+#include "ostrel_version.h"
 
 class QAction;
 class QActionGroup;
@@ -27,7 +28,7 @@ class HtmlExporter;
 class FindBar;
 class HistoryFiles;
 
-inline constexpr const char* kProgramTitle = "Ostrel v0.2.6";
+inline constexpr const char* kProgramTitle = "Ostrel v" OSTREL_VERSION;
 inline constexpr const char* kProgramAuthor = " by Wexdrol";
 inline constexpr const char* kNoFileName = "unknown.txt";
 

@@ -23,6 +23,7 @@
 #include "highlight/large_pages.h"
 #include "highlight/text_formats.h"
 #include "highlight/text_view.h"
+#include "ostrel_version.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ void PrintHelp() {
             << "                       folds: fold levels and nodes of every line (folding languages)\n"
             << "                       attributes: the highlighter's attributes and their styles\n"
             << "  --html-document      with --format html: a whole HTML document instead of the fragment\n"
-            << "  -o OUT               write to OUT instead of standard output\n";
+            << "  -o OUT               write to OUT instead of standard output\n"
+            << "  --version            print the version and exit\n";
 }
 
 Options ParseArgs(int argc, char** argv) {
@@ -268,6 +270,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintHelp();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "ostrel-highlight " OSTREL_VERSION "\n";
       return 0;
     }
   }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ostrel_version.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,10 +257,14 @@ TEST_F(Cli, FoldsNeedAFoldingLanguage) {
   EXPECT_NE(r.err.find("folding language"), std::string::npos) << r.err;
 }
 
-TEST_F(Cli, HelpExitsZero) {
+TEST_F(Cli, HelpAndVersionExitZero) {
   Result r = Run("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--format"), std::string::npos);
+  // The build's one version, the one the window shows.
+  r = Run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ostrel-highlight " OSTREL_VERSION "\n");
 }
 
 }  // namespace
