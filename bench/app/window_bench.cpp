@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document_file.h"
 #include "app/editor_control.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/registry.h"
@@ -103,7 +104,7 @@ int main(int argc, char* argv[]) {
 
   const double c0 = CpuMs();
   const auto t0 = Clock::now();
-  e.LoadFromFile(path);
+  ostrel::LoadDocument(path, e);
   const auto tLoaded = Clock::now();
   e.viewport()->repaint();
   const auto t1 = Clock::now();

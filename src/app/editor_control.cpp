@@ -6,10 +6,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "app/fold_levels.h"
@@ -24,7 +22,6 @@ namespace {
 constexpr int kFirstPredefinedStyle = 32;
 constexpr int kFirstFrameIndicator = 8;
 constexpr int kLastFrameIndicator = EditorControl::kFindIndicator - 1;
-constexpr int kEolPendingCr = -2;
 
 const char kTagKey = 0;   // the entry state each line was styled with
 const char kMarkKey = 0;  // change marks
@@ -371,16 +368,24 @@ std::string EditorControl::Bytes() const {
   return p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
 }
 
+std::string_view EditorControl::BytesView() const {
+  SettleNow();
+  const long length = Send(SCI_GETLENGTH);
+  const auto* p = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
+  return p != nullptr ? std::string_view(p, static_cast<size_t>(length)) : std::string_view();
+}
+
 void EditorControl::SetBytes(std::string_view bytes) {
+  LineEndDetector lineEnd;
+  lineEnd.Feed(bytes);
   BeginLoad(bytes.size());
   AppendLoad(bytes);
-  EndLoad();
+  EndLoad(lineEnd.Result());
 }
 
 void EditorControl::BeginLoad(size_t expectedBytes) {
   SettleNow();
   loadOldCount_ = static_cast<int>(Send(SCI_GETLINECOUNT));
-  loadEol_ = -1;
   loading_ = true;
   Send(SCI_SETUNDOCOLLECTION, 0);
   Send(SCI_CLEARALL);
@@ -390,31 +395,16 @@ void EditorControl::BeginLoad(size_t expectedBytes) {
 
 void EditorControl::AppendLoad(std::string_view bytes) {
   if (bytes.empty()) return;
-  // New lines take the line end the file uses; a CR that ends a piece is decided by the next one.
-  if (loadEol_ == kEolPendingCr) loadEol_ = bytes[0] == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
-  if (loadEol_ < 0) {
-    const size_t eol = bytes.find_first_of("\r\n");
-    if (eol != std::string_view::npos) {
-      if (bytes[eol] == '\n') {
-        loadEol_ = SC_EOL_LF;
-      } else if (eol + 1 < bytes.size()) {
-        loadEol_ = bytes[eol + 1] == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
-      } else {
-        loadEol_ = kEolPendingCr;
-      }
-    }
-  }
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.data());
 }
 
-void EditorControl::EndLoad() {
+void EditorControl::EndLoad(LineEnd lineEnd) {
   Send(SCI_EMPTYUNDOBUFFER);
   Send(SCI_SETUNDOCOLLECTION, 1);
   Send(SCI_SETSAVEPOINT);
   loading_ = false;
-  if (loadEol_ == kEolPendingCr) loadEol_ = SC_EOL_CR;
-  if (loadEol_ < 0) loadEol_ = SC_EOL_LF;
-  Send(SCI_SETEOLMODE, loadEol_);
+  // New lines take the line end the text uses.
+  Send(SCI_SETEOLMODE, lineEnd == LineEnd::CRLF ? SC_EOL_CRLF : (lineEnd == LineEnd::CR ? SC_EOL_CR : SC_EOL_LF));
   ResetStoragesAfterLoad(loadOldCount_);
   Send(SCI_GOTOPOS, 0);
   // A loaded text is not an edit: no change is reported for it.
@@ -433,53 +423,6 @@ void EditorControl::ResetStoragesAfterLoad(int oldCount) {
     Send(SCI_STARTSTYLING, 0);
     if (!idle_->isActive()) idle_->start();
   }
-}
-
-bool EditorControl::LoadFromFile(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
-  }
-  // Scintilla addresses its text with int positions (and keeps a style byte per text byte).
-  constexpr qint64 kMaxBytes = 1LL << 30;
-  if (file.size() > kMaxBytes) {
-    if (error != nullptr) *error = QStringLiteral("The file is too large to open (%1 bytes)").arg(file.size());
-    return false;
-  }
-  // Read in pieces straight into the control: no second copy of a large file in memory. A read
-  // error before the first piece leaves the text as it was.
-  constexpr qint64 kPiece = 4 << 20;
-  QByteArray piece(static_cast<qsizetype>(std::min<qint64>(kPiece, std::max<qint64>(file.size(), 64 << 10))),
-                   Qt::Uninitialized);
-  qint64 got = file.read(piece.data(), piece.size());
-  if (got < 0) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
-  }
-  BeginLoad(static_cast<size_t>(std::max<qint64>(file.size(), got)));
-  while (got > 0) {
-    AppendLoad(std::string_view(piece.constData(), static_cast<size_t>(got)));
-    got = file.read(piece.data(), piece.size());
-  }
-  EndLoad();
-  if (got < 0) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
-  }
-  return true;
-}
-
-bool EditorControl::SaveToFile(const QString& path, QString* error) {
-  SettleNow();
-  QSaveFile file(path);
-  const long length = Send(SCI_GETLENGTH);
-  const auto* p = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
-  if (!file.open(QIODevice::WriteOnly) || (length > 0 && file.write(p, length) != length) || !file.commit()) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
-  }
-  return true;
 }
 
 bool EditorControl::Modified() const { return Send(SCI_GETMODIFY) != 0; }

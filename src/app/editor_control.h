@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document_file.h"
 #include "app/fold_levels.h"
 #include "highlight/highlighter.h"
 #include "highlight/text_buffer.h"
@@ -49,11 +50,15 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   [[nodiscard]] bool IsEmpty() const;
   // The whole document as bytes, line ends included.
   [[nodiscard]] std::string Bytes() const;
+  // The same bytes without a copy, valid until the text changes.
+  [[nodiscard]] std::string_view BytesView() const;
   // Replaces the text by `bytes` (kept byte for byte) as one fresh, unmodified document.
   void SetBytes(std::string_view bytes);
-  // Reads and writes a whole file; false with `error` set when that fails (nothing is changed).
-  bool LoadFromFile(const QString& path, QString* error = nullptr);
-  bool SaveToFile(const QString& path, QString* error = nullptr);
+  // Loading in pieces (document_file reads files so): the text is replaced by what is appended
+  // between these calls, as one fresh, unmodified document whose new lines end in `lineEnd`.
+  void BeginLoad(size_t expectedBytes);
+  void AppendLoad(std::string_view bytes);
+  void EndLoad(LineEnd lineEnd);
 
   [[nodiscard]] bool Modified() const;
   void SetModified(bool modified);
@@ -119,10 +124,6 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void OnHighlighterChanged();
   void OnMarginClicked(int margin, int line);
   void ResetStoragesAfterLoad(int oldCount);
-  // Loading in pieces: the document is replaced by what is appended between these calls.
-  void BeginLoad(size_t expectedBytes);
-  void AppendLoad(std::string_view bytes);
-  void EndLoad();
   long Send(unsigned int msg, unsigned long w = 0, long l = 0) const;
   [[nodiscard]] int VisibleFirst() const;
   [[nodiscard]] int VisibleLast() const;
@@ -159,7 +160,6 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   bool pairMarked_ = false;  // the pair indicator is on somewhere
   bool loading_ = false;
   int loadOldCount_ = 0;
-  int loadEol_ = -1;
   bool forceStyling_ = false;
 
   QFont font_;

@@ -25,6 +25,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/find_bar.h"
 #include "app/icons.h"
@@ -551,7 +552,7 @@ void MainWindow::OpenWithoutDialog() {
   }
   if (QFileInfo(fileName_).isFile()) {
     QString error;
-    if (!mText_->LoadFromFile(fileName_, &error)) throw std::runtime_error(error.toStdString());
+    if (!LoadDocument(fileName_, *mText_, &error)) throw std::runtime_error(error.toStdString());
     SetCaptionStandard();
     setWindowIconText(FileNamePart(fileName_));
     SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was opened"));
@@ -566,7 +567,7 @@ void MainWindow::mfReOpenClick(QObject* /*sender*/) {
   QString message;
   if (QFileInfo(fileName_).isFile()) {
     QString error;
-    if (!mText_->LoadFromFile(fileName_, &error)) throw std::runtime_error(error.toStdString());
+    if (!LoadDocument(fileName_, *mText_, &error)) throw std::runtime_error(error.toStdString());
     AddToHistory(fileName_);
     message = QStringLiteral("File %1 was reopened").arg(fileName_);
     if (IsRunExtension(fileName_)) SetRunVisible(true);
@@ -605,7 +606,7 @@ bool MainWindow::mfSaveClick(QObject* sender) {
 
 bool MainWindow::SaveToFileName() {
   QString error;
-  if (!mText_->SaveToFile(fileName_, &error)) {
+  if (!SaveDocument(fileName_, *mText_, &error)) {
     toolkit_.ErrorMessage(this, QStringLiteral("File %1 was not saved: %2").arg(fileName_, error));
     return false;
   }

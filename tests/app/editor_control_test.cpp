@@ -1,11 +1,12 @@
 // The editor control over QScintilla: per-line storages in step with every kind of edit, styles
-// on screen equal to a fresh scan, attribute changes, change marks, folds, loading and saving.
+// on screen equal to a fresh scan, attribute changes, change marks, folds, line ends and loading.
 #include <QApplication>
 #include <QClipboard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <random>
 
+#include "app/document_file.h"
 #include "app/editor_control.h"
 #include "block_highlighter.h"
 #include "highlight/lang/ini.h"
@@ -107,8 +108,7 @@ class EditorControlTest : public QObject {
   void FoldHidesExactlyTheFoldedLines();
   void NulByteRestIsPlain();
   void DividerFollowsTheHighlighter();
-  void LoadAndSaveKeepBytes();
-  void LoadFailureKeepsText();
+  void NewLinesTakeTheLineEndAndListOperations();
   void ChangedSignalFollowsEdits();
   void LargeFileStylesOnlyTheScreen();
 };
@@ -363,7 +363,7 @@ void EditorControlTest::ChangeMarksTurnSavedOnSave() {
   };
   QCOMPARE(markers(1), 1L << EditorControl::kModifiedMarker);
   QCOMPARE(markers(3), 0L);
-  QVERIFY(e.SaveToFile(dir.filePath("a.txt")));
+  QVERIFY(SaveDocument(dir.filePath("a.txt"), e));
   e.SetModified(false);
   e.MarkSaved();
   QVERIFY(!e.Modified());
@@ -456,45 +456,7 @@ void EditorControlTest::NulByteRestIsPlain() {
   ExpectMatchesFreshScan<BlockHighlighter>(e, "nul");
 }
 
-void EditorControlTest::LoadAndSaveKeepBytes() {
-  QTemporaryDir dir;
-  const std::vector<std::string> cases = {"",
-                                          "no line end",
-                                          "lf\nlines\n",
-                                          "crlf\r\nlines\r\n",
-                                          "cr\rlines\r",
-                                          std::string("nul\0byte\n", 9),
-                                          "latin \xE4\xF6\n",
-                                          "last line open\nx"};
-  for (const std::string& bytes : cases) {
-    const QString path = dir.filePath("f.txt");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    f.close();
-    EditorControl e;
-    QVERIFY(e.LoadFromFile(path));
-    QCOMPARE(e.Bytes(), bytes);
-    QVERIFY(!e.Modified());
-    QVERIFY(e.SaveToFile(dir.filePath("g.txt")));
-    QFile g(dir.filePath("g.txt"));
-    QVERIFY(g.open(QIODevice::ReadOnly));
-    QCOMPARE(g.readAll().toStdString(), bytes);
-  }
-  // A file read in pieces, with its first CR LF split between two pieces.
-  {
-    const std::string bytes = std::string((4 << 20) - 1, 'a') + "\r\nb\r\n";
-    const QString path = dir.filePath("big.txt");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    f.close();
-    EditorControl e;
-    QVERIFY(e.LoadFromFile(path));
-    QVERIFY(e.Bytes() == bytes);
-    QCOMPARE(e.LineCount(), 3);
-    QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE), static_cast<long>(QsciScintillaBase::SC_EOL_CRLF));
-  }
+void EditorControlTest::NewLinesTakeTheLineEndAndListOperations() {
   // A new line typed in a CR LF file gets CR LF.
   EditorControl e;
   e.SetBytes("a\r\nb\r\n");
@@ -508,17 +470,6 @@ void EditorControlTest::LoadAndSaveKeepBytes() {
   e.AddLine("second");
   QCOMPARE(e.LineCount(), 2);
   QCOMPARE(std::string(e.Line(1)), std::string("second"));
-}
-
-void EditorControlTest::LoadFailureKeepsText() {
-  EditorControl e;
-  e.SetBytes("keep me\n");
-  QString error;
-  QVERIFY(!e.LoadFromFile("/nonexistent/dir/file.txt", &error));
-  QVERIFY(!error.isEmpty());
-  QCOMPARE(e.Bytes(), std::string("keep me\n"));
-  QVERIFY(!e.SaveToFile("/nonexistent/dir/file.txt", &error));
-  QVERIFY(!error.isEmpty());
 }
 
 void EditorControlTest::ChangedSignalFollowsEdits() {

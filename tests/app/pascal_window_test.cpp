@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/fold_levels.h"
 #include "highlight/fold_highlighter.h"
@@ -135,7 +136,7 @@ void PascalWindowTest::FoldLevelsFollowTheQueriesAfterEdits() {
   e.resize(500, 300);  // most of the file lies below the screen, where levels come lazily
   e.show();
   QVERIFY(QTest::qWaitForWindowExposed(&e));
-  QVERIFY(e.LoadFromFile(path));
+  QVERIFY(LoadDocument(path, e));
   e.SetHighlighter(hl.get());
   QCoreApplication::processEvents();
   ExpectFoldsOfFreshScan(e, "loaded");
