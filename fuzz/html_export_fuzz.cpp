@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/text_view.h"
 #include "cli/two_thread_html.h"
 #include "export/html_exporter.h"
 #include "export/html_format.h"
 #include "highlight/lang/registry.h"
 #include "highlight/text_lines.h"
-#include "highlight/text_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 4 || size > 32 * 1024) return 0;
@@ -72,20 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   if (hl && n > 0) {
     const ostrel::Language* language = languages[languageByte % (languages.size() + 1) - 1];
-    ostrel::TextView view(body);
+    ostrel::cli::TextView view(body);
     if (view.LineCount() > 0) {
       std::string one, two;
       auto other = language->create();
       const bool exported = ostrel::StreamHtml(other.get(), view, false, [&](std::string_view piece) { one += piece; });
-      // A meeting point, a line above it from which the second thread takes over again, and one
-      // below it from which the first thread takes over (-1, or out of reach: none); the second
-      // thread scans down to its lines or starts there from a guess.
       const int split = (a * 256 + b) % view.LineCount();
-      const int takeOver = (a ^ b) % (split + 1) - 1;
-      const int firstTakeOver = (a & 1) != 0 ? split + 1 + (a + b) % (view.LineCount() - split) : -1;
       const bool exportedInTwo = ostrel::cli::StreamHtmlInTwo([language] { return language->create(); }, view, false,
-                                                              [&](std::string_view piece) { two += piece; }, split,
-                                                              takeOver, firstTakeOver, (b & 1) != 0);
+                                                              [&](std::string_view piece) { two += piece; }, split);
       if (exported != exportedInTwo || one != two) differs("the export on two threads");
     }
   }

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "cli/text_view.h"
 #include "cli/two_thread_html.h"
 #include "export/html_format.h"
 #include "highlight/lang/registry.h"
 #include "highlight/large_pages.h"
 #include "highlight/text_formats.h"
-#include "highlight/text_view.h"
 #include "ostrel_version.h"
 
 namespace {
@@ -131,10 +131,11 @@ size_t ReadAt(int fd, char* to, size_t n, size_t offset, const std::string& path
 
 // The input file (or standard input), read into a buffer of its own size when it is a regular
 // file.
-ostrel::TextView ReadInput(const std::string& path) {
+ostrel::cli::TextView ReadInput(const std::string& path) {
   if (path.empty() || path == "-") {
     std::ios::sync_with_stdio(false);
-    return ostrel::TextView(std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()));
+    return ostrel::cli::TextView(
+        std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()));
   }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) throw IoError("cannot read " + path + ": " + std::strerror(errno));
@@ -190,7 +191,7 @@ ostrel::TextView ReadInput(const std::string& path) {
     }
   }
   if (std::ferror(f) != 0) throw IoError("cannot read " + path + ": read error");
-  return ostrel::TextView(std::move(data), size);
+  return ostrel::cli::TextView(std::move(data), size);
 }
 
 // Standard output or a file, opened with the first write.
@@ -314,7 +315,7 @@ int main(int argc, char** argv) {
     if (o.format == "attributes") {
       if (highlighter) out = ostrel::FormatAttributes(*highlighter);
     } else {
-      ostrel::TextView text = ReadInput(o.input);
+      ostrel::cli::TextView text = ReadInput(o.input);
       if (o.format == "tokens") {
         if (highlighter) out = ostrel::FormatTokens(*highlighter, text);
       } else if (o.format == "folds") {
@@ -332,8 +333,7 @@ int main(int argc, char** argv) {
                                           [&](std::string_view piece) { output.Write(piece); })) {
           // The window's export stops here without a file; so does the command line.
           std::cerr << "ostrel-highlight: nothing exported ("
-                    << (language != nullptr ? "the text is empty" : "no highlighter")
-                    << ")\n";
+                    << (language != nullptr ? "the text is empty" : "no highlighter") << ")\n";
           return 0;
         }
         output.Close();

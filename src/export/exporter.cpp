@@ -205,7 +205,7 @@ inline void CustomExporter::WriteEscaped(std::string_view token) {
 }
 
 [[gnu::always_inline]] inline void CustomExporter::WriteCachedToken(std::string_view token,
-                                                                   const HighlighterAttributes* attribute) {
+                                                                    const HighlighterAttributes* attribute) {
   const bool isSpace = IsBlank(token);
   ApplyTokenAttributeCached(isSpace, attribute);
   WriteEscaped(token);
@@ -290,12 +290,12 @@ int CustomExporter::FormattingIndex() {
 }
 
 [[gnu::always_inline]] inline void CustomExporter::ApplyTokenAttributeCached(bool isSpace,
-                                                                            const HighlighterAttributes* attribute) {
+                                                                             const HighlighterAttributes* attribute) {
   ApplyChange(KeyOf(isSpace, attribute), isSpace, attribute);
 }
 
 [[gnu::always_inline]] inline void CustomExporter::ApplyChange(const ChangeKey& key, bool isSpace,
-                                                              const HighlighterAttributes* attribute) {
+                                                               const HighlighterAttributes* attribute) {
   const std::uint64_t hash = key.colors * 0x9E3779B97F4A7C15ull ^ key.rest * 0xC2B2AE3D27D4EB4Full;
   static_assert(std::tuple_size_v<decltype(changes_)> == 512);
   // Two slots per key, the one used last first: frequent changes that land on the same slot
@@ -392,7 +392,7 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
     }
   } attachment{hl, lines, hl.CurrentText()};
   // Line states stored in a text attached for this export alone would go with the attachment.
-  const bool keepStates = checkpointEvery_ <= 0 && lines.Storage(hl.StateListKey()) != nullptr;
+  const bool keepStates = lines.Storage(hl.StateListKey()) != nullptr;
   hl.AttachToText(lines);
   hl.SetCurrentText(&lines);
 
@@ -439,7 +439,8 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
       }
       if (from != to) e.WriteEscaped({from, static_cast<size_t>(to - from)});
       // A line of megabytes goes out in pieces too, rather than growing the buffer to its size.
-      if (e.used_ >= e.pieceLimit_) [[unlikely]] e.HandOver();
+      if (e.used_ >= e.pieceLimit_) [[unlikely]]
+        e.HandOver();
     }
     CustomExporter& exporter;
   } receiver(*this);
@@ -484,34 +485,33 @@ ExportResult CustomExporter::Run(TextBuffer& lines, TextPosition start, TextPosi
         EscapeToken(token, escaped, isSpace);
         AppendToBuffer(escaped);
       }
-      if (used_ >= pieceLimit_) [[unlikely]] HandOver();
+      if (used_ >= pieceLimit_) [[unlikely]]
+        HandOver();
     });
     WriteLineBreak();
     if (used_ >= pieceLimit_) HandOver();
   };
   bool stopped = false;
-  // What to do with line `line` (1-based) of the range.
-  auto actionFor = [&](int line) {
-    const LineAction action = plan_ ? plan_(line - 1) : LineAction::Export;
-    stopped = action == LineAction::Stop;
-    return action;
+  // Line `line` (1-based) of the range is written: whether the export goes on.
+  auto goOn = [&](int line) {
+    stopped = lineEnd_ && !lineEnd_(line - 1);
+    return !stopped;
   };
   // A text not scanned yet (an export's own copy, the command line's input) is scanned once,
   // exporting each line of the range as the scan passes it; a scanned one is walked again.
-  const bool walked = hl.ScanPendingTextWalking([&](int i) {
-    if (i + 1 < start.Line || i + 1 > stop.Line) return true;
-    const LineAction action = actionFor(i + 1);
-    if (action == LineAction::Export) exportLine(i + 1);
-    return action != LineAction::Stop;
-  }, keepStates, checkpointEvery_, start.Line - 1, lineEnd_ ? &lineEnd_ : nullptr);
+  const bool walked = hl.ScanPendingTextWalking(
+      [&](int i) {
+        if (i + 1 < start.Line || i + 1 > stop.Line) return true;
+        exportLine(i + 1);
+        return goOn(i + 1);
+      },
+      keepStates);
   if (!walked) {
     hl.ScanInvalidLines();
     for (int line = start.Line; line <= stop.Line; ++line) {
-      const LineAction action = actionFor(line);
-      if (action == LineAction::Stop) break;
-      if (action == LineAction::Skip) continue;
       hl.StartAtLine(line - 1);
       exportLine(line);
+      if (!goOn(line)) break;
     }
   }
   if (!stopped && !firstAttribute_) CloseLastAttribute();

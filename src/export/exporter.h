@@ -82,25 +82,13 @@ class CustomExporter {
   using OutputSink = std::function<void(std::string_view)>;
   void SetOutputSink(OutputSink sink) { sink_ = std::move(sink); }
 
-  // What an export does with a line of its range, asked before each line (0-based) when a plan is
-  // set. Skip scans the line without writing it. Stop ends the export before the line as if the
-  // text ended there, except that the formatting stays open and neither closing elements nor the
-  // footer are written: another export's output can carry on from that point. Two exporters can
-  // so share one large text, one writing its beginning and the other its end (the command line
-  // runs them on two threads).
-  enum class LineAction : std::uint8_t { Skip, Export, Stop };
-  using LinePlan = std::function<LineAction(int line)>;
-  void SetLinePlan(LinePlan plan) { plan_ = std::move(plan); }
-  // Called with each line (0-based) of an export that scans the text as it goes (one not scanned
-  // yet) once the line is through, exported or skipped, the highlighter standing at its end.
-  using LineEndHook = std::function<void(int line)>;
+  // Called when a line of the range (0-based) has been written, with the formatting and OutputSize
+  // standing after it. Returning false ends the export there as if the text ended, except that the
+  // formatting stays open and neither closing elements nor the footer are written: an export of the
+  // same text that has the same formatting open after the same line writes the rest. The command
+  // line so joins the beginning and the end of a large text, exported on two threads.
+  using LineEndHook = std::function<bool(int line)>;
   void SetLineEndHook(LineEndHook hook) { lineEnd_ = std::move(hook); }
-  // With `every` above 0, an export of a text not scanned yet stores only the state at the end of
-  // every `every`-th line and leaves the text unscanned, as points where a later export of the same
-  // text (while the highlighter stays attached to it) can start: one whose range starts right
-  // after such a line scans from there instead of from the top. With 0 (the default) an export
-  // keeps every line state when the text was attached before it, and none otherwise.
-  void SetCheckpointEvery(int every) { checkpointEvery_ = every; }
   // Bytes the current export has written so far, those handed to the sink included. A streamed
   // export counts its header, which comes first; otherwise the header is put in front at the end
   // and not counted here.
@@ -277,14 +265,12 @@ class CustomExporter {
   std::string buffer_;
   size_t used_ = 0;  // the bytes of buffer_ that are output
   OutputSink sink_;
-  LinePlan plan_;
   LineEndHook lineEnd_;
   size_t handedOver_ = 0;  // bytes of the current export given to the sink
   // Streaming hands the output over in pieces of about this size: small enough that the buffer
   // costs few page faults, large enough that writing a piece is one cheap call.
   static constexpr size_t kPiece = size_t{256} << 10;
   size_t pieceLimit_ = SIZE_MAX;  // kPiece while an export streams
-  int checkpointEvery_ = 0;
   bool firstAttribute_ = true;
   ::ostrel::Color color_ = clWindow;
   std::string defaultFilter_;

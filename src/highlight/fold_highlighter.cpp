@@ -27,9 +27,11 @@ FoldActions ActionsOf(FoldConfigModes modes) {
   return a;
 }
 
-// One pool per highlighter class, alive while an instance of the class is.
+// One pool per highlighter class and thread, alive while an instance of the class made on that
+// thread is: interning is not guarded, so highlighters that scan on different threads at once
+// (the command line's export of a large text) must not share a pool.
 std::map<std::type_index, std::weak_ptr<CustomHighlighterRanges>>& PoolRegistry() {
-  static std::map<std::type_index, std::weak_ptr<CustomHighlighterRanges>> pools;
+  thread_local std::map<std::type_index, std::weak_ptr<CustomHighlighterRanges>> pools;
   return pools;
 }
 
@@ -450,11 +452,6 @@ std::shared_ptr<FoldNodeInfoList> CustomFoldHighlighter::CreateNodeList() {
 void CustomFoldHighlighter::ScanNodes() { SkipToLineEnd(); }
 
 // --- LineState
-
-void CustomFoldHighlighter::UseOwnRangePool() {
-  RequireInitialized();
-  pool_ = std::make_shared<CustomHighlighterRanges>();
-}
 
 LineState CustomFoldHighlighter::SaveLineState() { return pool_->Intern(currentRange_.get()); }
 

@@ -232,7 +232,7 @@ class CustomHighlighterRange {
   CustomCodeFoldBlock* Top = nullptr;
 };
 
-// The set of interned ranges shared by all instances of one highlighter class.
+// The set of interned ranges shared by the instances of one highlighter class made on one thread.
 class CustomHighlighterRanges {
  public:
   CustomHighlighterRanges();
@@ -355,20 +355,8 @@ class CustomFoldHighlighter : public CustomHighlighter {
   [[nodiscard]] CustomHighlighterRange* CurrentRange() const { return currentRange_.get(); }
   [[nodiscard]] CustomCodeFoldBlock* RootFoldBlock() const { return root_.get(); }
   [[nodiscard]] bool IsCollectingNodes() const { return collectingNodes_; }
-  // The pool this highlighter interns into (shared by its class).
+  // The pool this highlighter interns into (shared by its class on the thread that made it).
   [[nodiscard]] const CustomHighlighterRanges& RangePool() const { return *pool_; }
-  // Gives this instance a pool of its own, so that it may scan on another thread while other
-  // instances of its class scan on theirs (the class's pool is not guarded). Only before the
-  // instance is attached to a text: states already stored point into the old pool.
-  void UseOwnRangePool();
-  // Whether the blocks it folds decide anything about the tokens (their kinds and attributes, and
-  // the language's own part of the line state) besides the folds themselves. When not, an export,
-  // which writes no folds, may switch every fold configuration off and spare the highlighter its
-  // bookkeeping of blocks.
-  [[nodiscard]] virtual bool FoldsShapeTokens() const { return true; }
-  // The states are interned ranges of a pool.
-  [[nodiscard]] bool TokenStatesHaveValues() const override { return false; }
-  [[nodiscard]] bool TokenStateValue(std::intptr_t& /*value*/) override { return false; }
 
  protected:
   // Runs the construction steps that need the language's overrides: the configuration array,

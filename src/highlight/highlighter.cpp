@@ -22,13 +22,13 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 // Resets the scanning flag however the scan ends, so an error from a language leaves no flag set.
 class ScanningGuard {
-public:
+ public:
   explicit ScanningGuard(bool& flag) : flag_(flag) { flag_ = true; }
   ~ScanningGuard() { flag_ = false; }
   ScanningGuard(const ScanningGuard&) = delete;
   ScanningGuard& operator=(const ScanningGuard&) = delete;
 
-private:
+ private:
   bool& flag_;
 };
 
@@ -124,8 +124,9 @@ HighlighterAttributes* CustomHighlighter::AttributeAt(int i) const {
 
 HighlighterAttributes* CustomHighlighter::RegisterAttribute(std::unique_ptr<HighlighterAttributes> attribute) {
   const std::string& name = attribute->StorageName();
-  auto it = std::lower_bound(attributes_.begin(), attributes_.end(), name,
-                             [](const auto& a, const std::string& n) { return CompareNoCase(a->StorageName(), n) < 0; });
+  auto it = std::lower_bound(attributes_.begin(), attributes_.end(), name, [](const auto& a, const std::string& n) {
+    return CompareNoCase(a->StorageName(), n) < 0;
+  });
   if (it != attributes_.end() && CompareNoCase((*it)->StorageName(), name) == 0) {
     throw HighlightError("String list does not allow duplicates");
   }
@@ -250,7 +251,9 @@ void CustomHighlighter::SetCurrentText(TextBuffer* text) {
   CurrentTextChanged();
 }
 
-bool CustomHighlighter::HasInvalidLines() const { return currentRanges_ != nullptr && currentRanges_->RescanFirst >= 0; }
+bool CustomHighlighter::HasInvalidLines() const {
+  return currentRanges_ != nullptr && currentRanges_->RescanFirst >= 0;
+}
 
 bool CustomHighlighter::StoreLineState(int line) {
   LineState s = SaveLineState();
@@ -297,25 +300,19 @@ void CustomHighlighter::ScanInvalidLines() {
   }
 }
 
-bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates,
-                                               int checkpointEvery, int fromLine,
-                                               const std::function<void(int line)>* lineEnd) {
+bool CustomHighlighter::ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates) {
   HighlighterRangeList* list = currentRanges_;
   const int n = currentText_ != nullptr ? currentText_->LineCount() : 0;
   if (list == nullptr || n == 0 || list->RescanFirst != 0 || list->RescanLast < n - 1) return false;
-  if (keepStates || checkpointEvery <= 0 || fromLine < 0 || fromLine >= n || fromLine % checkpointEvery != 0) {
-    fromLine = 0;
-  }
-  int line = fromLine;
+  int line = 0;
   {
     ScanningGuard guard(scanning_);
     StartAtLine(line);
     for (;;) {
       if (!walk(line)) break;
       SkipToLineEnd();  // what the walk left of the line, if anything
-      if (lineEnd != nullptr) (*lineEnd)(line);
       // The scan goes on from the state the line ended in, stored or not.
-      if (keepStates || (checkpointEvery > 0 && (line + 1) % checkpointEvery == 0)) StoreLineState(line);
+      if (keepStates) StoreLineState(line);
       if (++line == n) break;
       NextLine();
     }

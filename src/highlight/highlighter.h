@@ -173,14 +173,8 @@ class CustomHighlighter {
   // the scan before its line: that line and the ones after it stay pending. False, doing nothing,
   // when the text is not wholly pending.
   // Without `keepStates` no line state is stored and the whole text stays pending: for a text
-  // attached for this one pass only, whose states would be dropped with the attachment. Such a
-  // walk may still store the states of every `checkpointEvery`-th line (of lines k * every - 1) as
-  // points where a later walk can start: `fromLine`, a multiple of `checkpointEvery` whose line
-  // before was stored so (or was not: the walk then starts from a guess, the state RestoreLineState
-  // makes of none), or 0. `lineEnd(line)`, when given, is called at the end of every line walked.
-  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates = true,
-                              int checkpointEvery = 0, int fromLine = 0,
-                              const std::function<void(int line)>* lineEnd = nullptr);
+  // attached for this one pass only, whose states would be dropped with the attachment.
+  bool ScanPendingTextWalking(const std::function<bool(int line)>& walk, bool keepStates = true);
 
   // --- the token contract, for line i of CurrentText
   virtual void StartAtLine(int line);
@@ -215,18 +209,6 @@ class CustomHighlighter {
   [[nodiscard]] virtual LineState SaveLineState() { return nullptr; }
   virtual void RestoreLineState(LineState /*state*/) {}
   virtual void ResetLineState() {}
-  // Whether the state the scan stands in can be told, as far as the tokens ahead depend on it, as
-  // one number (TokenStateValue): two instances of the class with the same settings that tell the
-  // same number at a line end give the same tokens (text, kind, attribute) from there on. Another
-  // thread can so start a text in the middle from a guess and learn where it is right. A
-  // highlighter whose states are plain numbers has them; one whose states point into a pool has
-  // them only where its own part of the state is all that its tokens depend on.
-  [[nodiscard]] virtual bool TokenStatesHaveValues() const { return true; }
-  // That number for the state the scan stands in now (at a line end); false when it has none.
-  [[nodiscard]] virtual bool TokenStateValue(std::intptr_t& value) {
-    value = StateToInt(SaveLineState());
-    return true;
-  }
 
  protected:
   [[nodiscard]] virtual std::unique_ptr<HighlighterRangeList> CreateStateList(TextBuffer& text);

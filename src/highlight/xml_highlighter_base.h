@@ -92,15 +92,6 @@ class CustomXmlHighlighter : public CustomFoldHighlighter {
 
   [[nodiscard]] int FoldConfigCount() const override { return 5; }
   [[nodiscard]] int FoldConfigInternalCount() const override { return 6; }
-  // The markup scanners track elements and blocks for folding only.
-  [[nodiscard]] bool FoldsShapeTokens() const override { return false; }
-  // As the folds decide nothing about the tokens, the language's own part of the state is all
-  // that the tokens ahead depend on.
-  [[nodiscard]] bool TokenStatesHaveValues() const override { return true; }
-  [[nodiscard]] bool TokenStateValue(std::intptr_t& value) override {
-    value = LanguageStateNow();
-    return true;
-  }
 
   void StartLine(std::string_view text, int line) override;
   // Stores the language's own part of the state (LanguageStateNow) in the range first.

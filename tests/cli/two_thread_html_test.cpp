@@ -1,7 +1,7 @@
-// The two-thread HTML export writes exactly the bytes of the one-thread export, wherever the
-// second thread takes over and whether it scanned down to there or started from a guess: every
-// meeting point of the golden examples, random texts whose lines carry comments and strings
-// across line ends, and large texts where the threads agree on the meeting point themselves.
+// The two-thread HTML export writes exactly the bytes of the one-thread export wherever the second
+// thread starts: every line of the golden examples, random texts whose lines carry comments and
+// strings across line ends, threads that do not meet near the split, and large texts where the
+// split is chosen by size.
 #include "cli/two_thread_html.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <random>
 #include <sstream>
 
+#include "cli/text_view.h"
 #include "export/html_format.h"
 #include "highlight/golden_examples.h"
 #include "highlight/lang/registry.h"
-#include "highlight/text_view.h"
 
 namespace ostrel::cli {
 namespace {
@@ -37,12 +37,10 @@ std::string OneThread(const HighlighterFactory& create, TextView& text, bool doc
   return out;
 }
 
-std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false,
-                       int takeOverLine = -1, int firstTakeOverLine = -1, bool guess = false) {
+std::string TwoThreads(const HighlighterFactory& create, const TextView& text, int splitLine, bool document = false) {
   std::string out;
   if (!StreamHtmlInTwo(
-          create, text, document, [&](std::string_view piece) { out += piece; }, splitLine, takeOverLine,
-          firstTakeOverLine, guess)) {
+          create, text, document, [&](std::string_view piece) { out += piece; }, splitLine)) {
     return "<nothing>";
   }
   return out;
@@ -55,7 +53,7 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
-TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
+TEST(TwoThreadHtml, EverySplitOfTheExamplesGivesTheSameBytes) {
   int files = 0;
   for (const test::GoldenExample& example : test::GoldenExamples()) {
     if (example.input.extension() == ".html") continue;
@@ -65,35 +63,13 @@ TEST(TwoThreadHtml, EveryMeetingPointOfTheExamplesGivesTheSameBytes) {
     const std::string expected = OneThread(create, text);
     for (int split = 0; split < text.LineCount(); ++split) {
       ASSERT_EQ(TwoThreads(create, text, split), expected) << path << " from line " << split;
-      // The second thread starts at the split, and at its take-over lines, from a guess.
-      ASSERT_EQ(TwoThreads(create, text, split, false, -1, -1, true), expected)
-          << path << " from line " << split << ", guessed";
-      if (split > 0) {
-        ASSERT_EQ(TwoThreads(create, text, split, false, split / 2, -1, true), expected)
-            << path << " from line " << split << ", guessed, taken over from " << split / 2;
-      }
-      // The second thread also takes over the end of the first thread's part: from its first
-      // line, from the middle, from the line before the split.
-      for (int takeOver : {0, split / 2, split - 1}) {
-        if (takeOver < 0 || takeOver >= split) continue;
-        ASSERT_EQ(TwoThreads(create, text, split, false, takeOver), expected)
-            << path << " from line " << split << ", taken over from " << takeOver;
-      }
-      // The first thread takes over the end of the second one's part: right behind the split,
-      // further down, on the last line.
-      const int n = text.LineCount();
-      for (int firstTakeOver : {split + 1, split + 3, (split + n) / 2, n - 1}) {
-        if (firstTakeOver <= split || firstTakeOver >= n) continue;
-        ASSERT_EQ(TwoThreads(create, text, split, false, -1, firstTakeOver), expected)
-            << path << " from line " << split << ", the first thread taking over from " << firstTakeOver;
-      }
     }
     ++files;
   }
   EXPECT_GT(files, 30);
 }
 
-TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
+TEST(TwoThreadHtml, RandomTextsAtRandomSplits) {
   std::mt19937 rng(5);
   const char* pieces[] = {"begin", " ",    "end;", "{", "}",  "(*", "*)", "/*",  "*/", "'",  "\"",         "<a>",
                           "</a>",  "<!--", "-->",  "x", "12", "  ", "//", "#if", "&",  "\t", "<b x=\"1\">"};
@@ -108,38 +84,31 @@ TEST(TwoThreadHtml, RandomTextsAtRandomMeetingPoints) {
       const bool document = rng() % 4 == 0;
       const std::string expected = OneThread(FactoryFor(lang), text, document);
       const int split = static_cast<int>(rng() % static_cast<unsigned>(text.LineCount()));
-      const int takeOver = split > 0 && rng() % 2 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(split)) : -1;
-      const int after = text.LineCount() - split;
-      const int firstTakeOver =
-          takeOver < 0 && after > 1 && rng() % 2 == 0 ? split + 1 + static_cast<int>(rng() % (after - 1)) : -1;
-      const bool guess = rng() % 2 == 0;
-      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document, takeOver, firstTakeOver, guess), expected)
-          << lang << " from line " << split << ", taken over from " << takeOver << " and by the first thread from "
-          << firstTakeOver << (guess ? ", guessed" : "") << ":\n"
+      ASSERT_EQ(TwoThreads(FactoryFor(lang), text, split, document), expected)
+          << lang << " from line " << split << ":\n"
           << source;
     }
   }
 }
 
-// A guess that stays wrong for thousands of lines (the split inside a long comment): the threads
-// can only agree below the comment, past the lines whose every record is kept.
-TEST(TwoThreadHtml, AGuessWrongForThousandsOfLines) {
-  std::string source;
-  for (int i = 0; i < 300; ++i) source += "int f" + std::to_string(i) + "(int x) { return x * 2; }\n";
-  source += "/* a comment\n";
-  for (int i = 0; i < 6000; ++i) source += "   line " + std::to_string(i) + " of it, int y = \"no string\";\n";
-  source += "*/\n";
-  for (int i = 0; i < 2000; ++i) source += "char* s" + std::to_string(i) + " = \"a /* b\"; // c\n";
-  TextView text(source);
-  const std::string expected = OneThread(FactoryFor("cpp"), text);
-  for (int split : {1000, 4500, 6250, 7000}) {
-    EXPECT_EQ(TwoThreads(FactoryFor("cpp"), text, split, false, -1, -1, true), expected) << "from line " << split;
-    EXPECT_EQ(TwoThreads(FactoryFor("cpp"), text, split, false, split / 2, -1, true), expected)
-        << "from line " << split << ", taken over from " << split / 2;
+// Below the split the second thread writes no token for thousands of lines (they are empty), so its
+// formatting stays the one it started with while the first thread's does not: they meet below
+// them, or, past the lines whose ends the second thread keeps, the first thread writes the rest.
+TEST(TwoThreadHtml, ThreadsThatDoNotMeetNearTheSplit) {
+  for (int empty : {3000, 6000}) {
+    std::string source;
+    for (int i = 0; i < 300; ++i) source += "int f" + std::to_string(i) + "(int x) { return x * 2; } // c\n";
+    source += std::string(static_cast<size_t>(empty), '\n');
+    for (int i = 0; i < 300; ++i) source += "char* s" + std::to_string(i) + " = \"a /* b\"; // c\n";
+    TextView text(source);
+    const std::string expected = OneThread(FactoryFor("cpp"), text);
+    for (int split : {299, 300, 301, 300 + empty - 1, 300 + empty}) {
+      EXPECT_EQ(TwoThreads(FactoryFor("cpp"), text, split), expected) << empty << " empty lines, from line " << split;
+    }
   }
 }
 
-TEST(TwoThreadHtml, LargeTextsWhereTheThreadsChooseTheMeetingPoint) {
+TEST(TwoThreadHtml, LargeTextsSplitBySize) {
   struct Case {
     const char* lang;
     const char* unit;

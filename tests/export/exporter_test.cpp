@@ -421,25 +421,26 @@ TEST(Exporter, IniTextExportsEveryCharacter) {
   EXPECT_EQ(exporter.Buffer(), "[s]|k = \"v\" ; x||n=12|");
 }
 
-// A line plan skips lines (scanned, not written) and stops an export where another one carries
-// on: the formatting stays open, no closing and no footer; a scanned text and a text scanned while
-// it is exported agree.
-TEST(Exporter, LinePlanSkipsAndStops) {
-  using enum CustomExporter::LineAction;
+// A line-end hook that returns false stops an export where another one carries on: the formatting
+// stays open, no closing and no footer; it sees the lines of the range only, and a scanned text and
+// a text scanned while it is exported agree.
+TEST(Exporter, LineEndHookStopsWhereAnotherExportCarriesOn) {
   const std::vector<std::string> lines = {"a {b", "c} 1", "d", "2 e"};
   struct Case {
     const char* name;
-    std::function<CustomExporter::LineAction(int)> plan;
+    int firstLine;  // 1-based, of the range
+    int stopAfter;  // 0-based; -1: never
     const char* expected;
   } cases[] = {
-      {"every line", [](int) { return Export; },
+      {"every line", 1, -1,
        "<<{first -F}a {close -F}{open -F}{b|c} {close -F}{open -F}1|{close -F}{open -F}d|{close -F}{open -F}2 "
        "{close -F}{open -F}e|{last}>>"},
-      {"skip the first two", [](int line) { return line < 2 ? Skip : Export; },
-       "<<{first -F}d|{close -F}{open -F}2 {close -F}{open -F}e|{last}>>"},
-      {"stop before the third", [](int line) { return line < 2 ? Export : Stop; },
-       "<<{first -F}a {close -F}{open -F}{b|c} {close -F}{open -F}1|"},
-      {"stop at once", [](int) { return Stop; }, "<<"},
+      {"from the third line", 3, -1, "<<{first -F}d|{close -F}{open -F}2 {close -F}{open -F}e|{last}>>"},
+      {"stop after the second", 1, 1, "<<{first -F}a {close -F}{open -F}{b|c} {close -F}{open -F}1|"},
+      {"from the third line, stop after it", 3, 2, "<<{first -F}d|"},
+      {"stop after the last", 1, 3,
+       "<<{first -F}a {close -F}{open -F}{b|c} {close -F}{open -F}1|{close -F}{open -F}d|{close -F}{open -F}2 "
+       "{close -F}{open -F}e|"},
   };
   for (const Case& c : cases) {
     for (const bool scannedFirst : {false, true}) {
@@ -449,15 +450,26 @@ TEST(Exporter, LinePlanSkipsAndStops) {
       hl.number->SetForeground(clRed);
       TraceExporter exporter;
       exporter.SetHighlighter(&hl);
-      exporter.SetLinePlan(c.plan);
+      std::vector<int> seen;
+      exporter.SetLineEndHook([&](int line) {
+        seen.push_back(line);
+        return line != c.stopAfter;
+      });
       TextLines text(lines);
       if (scannedFirst) {
         hl.AttachToText(text);
         hl.SetCurrentText(&text);
         hl.ScanInvalidLines();
       }
-      ASSERT_EQ(exporter.ExportWholeText(&text), ExportResult::Exported) << c.name;
-      EXPECT_EQ(exporter.Buffer(), c.expected) << c.name << (scannedFirst ? ", scanned first" : "");
+      ASSERT_EQ(exporter.ExportLineRange(&text, {1, c.firstLine}, {INT32_MAX, INT32_MAX}), ExportResult::Exported)
+          << c.name;
+      const std::string where = std::string(c.name) + (scannedFirst ? ", scanned first" : "");
+      EXPECT_EQ(exporter.Buffer(), c.expected) << where;
+      std::vector<int> expectedSeen;
+      for (int line = c.firstLine - 1; line < 4 && (c.stopAfter < 0 || line <= c.stopAfter); ++line) {
+        expectedSeen.push_back(line);
+      }
+      EXPECT_EQ(seen, expectedSeen) << where;
       if (scannedFirst) hl.DetachFromText(text);
     }
   }

@@ -7,15 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-
-#include "highlight/lang/registry.h"
 #include "highlight/property_harness.h"
 #include "highlight/test_util.h"
 #include "highlight/text_lines.h"
-#include "highlight/token_walk.h"
 
 namespace ostrel {
 namespace {
@@ -468,70 +462,6 @@ TEST(FoldBase, RandomEditsGiveTheSameStatesAsAFullScan) {
   test::PropertyOptions options;
   options.rounds = 40;
   test::CheckHighlighterProperties([] { return std::make_unique<ToyFold>(); }, fragments, options);
-}
-
-// A highlighter that says its folds decide nothing about its tokens gives the same tokens, with
-// the same attributes, when every fold configuration is off (exports rely on it): over texts
-// pieced together at random from its examples.
-TEST(FoldBase, TokensOfHighlightersWhoseFoldsShapeNoTokensIgnoreTheFoldConfiguration) {
-  int languages = 0;
-  for (const Language& l : Languages()) {
-    if (l.create == nullptr) continue;
-    auto probe = l.create();
-    auto* folding = dynamic_cast<CustomFoldHighlighter*>(probe.get());
-    if (folding == nullptr || folding->FoldsShapeTokens()) continue;
-    ++languages;
-    // Lines of the examples (a golden output is named after its example, plus a suffix), and
-    // pieces that open and close what markup carries across lines.
-    std::vector<std::string> fragments = {
-        "<a>",     "</a>",     "<!--",      "-->",   "<b x=\"1\">", "<script>", "</script>",
-        "<style>", "</style>", "<![CDATA[", "]]>",   "<?x ",        "?>",       "<!DOCTYPE x [",
-        "]>",      "/>",       "<br>",      "&amp;", "\"",          "'",        "=",
-        " ",       "\n",       "\n"};
-    const std::filesystem::path dir = std::filesystem::path(OSTREL_EXAMPLES_DIR) / std::string(l.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      const std::filesystem::path p = entry.path();
-      if (std::filesystem::exists(p.parent_path() / p.stem())) continue;
-      std::ifstream in(p, std::ios::binary);
-      for (std::string line; std::getline(in, line);) fragments.push_back(line + "\n");
-    }
-    std::mt19937 rng(11);
-    for (int round = 0; round < 60; ++round) {
-      std::string source;
-      for (int n = static_cast<int>(1 + rng() % 12); n > 0; --n) source += fragments[rng() % fragments.size()];
-      std::vector<std::string> lines;
-      for (size_t from = 0;;) {
-        const size_t end = source.find('\n', from);
-        lines.push_back(source.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-      }
-      auto tokensOf = [&](bool folds) {
-        auto hl = l.create();
-        auto& f = dynamic_cast<CustomFoldHighlighter&>(*hl);
-        if (!folds) {
-          for (int i = 0; i < f.FoldConfigCount(); ++i) f.FoldConfigAt(i)->SetEnabled(false);
-        }
-        TextLines text(lines);
-        hl->AttachToText(text);
-        hl->SetCurrentText(&text);
-        hl->ScanInvalidLines();
-        std::string out;
-        for (int line = 0; line < text.LineCount(); ++line) {
-          ForEachToken(*hl, line, [&](const TokenInfo& t) {
-            out += std::to_string(t.kind) + ":" + (t.attribute != nullptr ? t.attribute->StorageName() : "-") + ":";
-            out.append(t.text);
-            out += '\x1f';
-          });
-          out += '\n';
-        }
-        hl->DetachFromText(text);
-        return out;
-      };
-      ASSERT_EQ(tokensOf(false), tokensOf(true)) << l.name << ":\n" << source;
-    }
-  }
-  EXPECT_GE(languages, 2);  // xml and html
 }
 
 }  // namespace

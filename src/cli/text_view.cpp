@@ -1,4 +1,4 @@
-#include "highlight/text_view.h"
+#include "cli/text_view.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace ostrel {
+namespace ostrel::cli {
 
 TextView::TextView(std::string_view bytes) : bytes_(bytes.size() + 1), size_(bytes.size()) {
   std::memcpy(bytes_.data(), bytes.data(), bytes.size());
@@ -43,19 +43,20 @@ std::size_t IndexLineEnds(char* data, std::size_t size, Ends& ends) {
   const __m128i cr = _mm_set1_epi8('\r');
   auto ends16 = [&](std::size_t at) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)))));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)))));
   };
   for (; i + 64 <= size; i += 64) {
     if (ends.size() > static_cast<std::size_t>(INT32_MAX) - 64) throw std::length_error("the text has too many lines");
-    for (std::uint64_t mask = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
-         mask != 0; mask &= mask - 1) {
+    for (std::uint64_t mask = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48; mask != 0;
+         mask &= mask - 1) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
       if (at >= start) lineEnd(at);
     }
   }
 #endif
-  if (ends.size() > static_cast<std::size_t>(INT32_MAX) - (size - i)) throw std::length_error("the text has too many lines");
+  if (ends.size() > static_cast<std::size_t>(INT32_MAX) - (size - i))
+    throw std::length_error("the text has too many lines");
   for (; i < size; ++i) {
     if ((data[i] == '\n' || data[i] == '\r') && i >= start) lineEnd(i);
   }
@@ -74,4 +75,4 @@ void TextView::Split() {
   }
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::cli

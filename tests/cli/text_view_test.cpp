@@ -1,4 +1,4 @@
-#include "highlight/text_view.h"
+#include "cli/text_view.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "highlight/text_lines.h"
 
-namespace ostrel {
+namespace ostrel::cli {
 namespace {
 
 std::vector<std::string> LinesOf(const TextView& view) {
@@ -66,4 +66,4 @@ TEST(TextView, RandomTextsSplitLikeTheLineList) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::cli

@@ -10,7 +10,7 @@
 #include "highlight/large_pages.h"
 #include "highlight/text_buffer.h"
 
-namespace ostrel {
+namespace ostrel::cli {
 
 class TextView : public TextBuffer {
  public:
@@ -44,4 +44,4 @@ class TextView : public TextBuffer {
   std::vector<std::size_t, LargePageAllocator<std::size_t>> ends_;
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::cli
