@@ -2,7 +2,7 @@
 // a crash, a hang or a read out of bounds; a range covering the whole text, an export of a text
 // the highlighter has already scanned (walked again instead of scanned while exporting) and an
 // export handed out in pieces must all give the same bytes as the whole-text export, and so must
-// the command line's export on two threads, wherever the second thread takes over.
+// the command line's export on two threads, wherever the second thread starts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
