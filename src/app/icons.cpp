@@ -9,42 +9,42 @@ namespace ostrel {
 namespace {
 
 struct ImageEntry {
-  int index;
+  Image image;
   const char* themeName;
   QStyle::StandardPixmap fallback;
 };
 
 constexpr ImageEntry kImages[] = {
-    {0, "document-new", QStyle::SP_FileIcon},
-    {1, "document-open", QStyle::SP_DialogOpenButton},
-    {2, "document-save", QStyle::SP_DialogSaveButton},
-    {3, "document-save-as", QStyle::SP_DriveFDIcon},
-    {5, "document-print", QStyle::SP_ComputerIcon},
-    {7, "application-exit", QStyle::SP_DialogCloseButton},
-    {8, "edit-find", QStyle::SP_FileDialogContentsView},
-    {9, "edit-undo", QStyle::SP_ArrowBack},
-    {10, "edit-redo", QStyle::SP_ArrowForward},
-    {11, "edit-cut", QStyle::SP_TrashIcon},
-    {12, "edit-copy", QStyle::SP_FileLinkIcon},
-    {13, "edit-paste", QStyle::SP_DialogApplyButton},
-    {14, "edit-select-all", QStyle::SP_FileDialogListView},
-    {15, "document-revert", QStyle::SP_BrowserReload},
-    {16, "text-html", QStyle::SP_DirLinkIcon},
-    {17, "text-x-generic", QStyle::SP_FileIcon},
-    {18, "text-x-script", QStyle::SP_FileDialogDetailedView},
-    {19, "help-about", QStyle::SP_MessageBoxInformation},
-    {22, "edit-find-replace", QStyle::SP_FileDialogInfoView},
-    {23, "preferences-desktop-font", QStyle::SP_DesktopIcon},
-    {24, "zoom-in", QStyle::SP_ArrowUp},
-    {25, "zoom-out", QStyle::SP_ArrowDown},
-    {27, "system-run", QStyle::SP_MediaPlay},
+    {Image::New, "document-new", QStyle::SP_FileIcon},
+    {Image::Open, "document-open", QStyle::SP_DialogOpenButton},
+    {Image::Save, "document-save", QStyle::SP_DialogSaveButton},
+    {Image::SaveAs, "document-save-as", QStyle::SP_DriveFDIcon},
+    {Image::Print, "document-print", QStyle::SP_ComputerIcon},
+    {Image::Exit, "application-exit", QStyle::SP_DialogCloseButton},
+    {Image::Find, "edit-find", QStyle::SP_FileDialogContentsView},
+    {Image::Undo, "edit-undo", QStyle::SP_ArrowBack},
+    {Image::Redo, "edit-redo", QStyle::SP_ArrowForward},
+    {Image::Cut, "edit-cut", QStyle::SP_TrashIcon},
+    {Image::Copy, "edit-copy", QStyle::SP_FileLinkIcon},
+    {Image::Paste, "edit-paste", QStyle::SP_DialogApplyButton},
+    {Image::SelectAll, "edit-select-all", QStyle::SP_FileDialogListView},
+    {Image::ReOpen, "document-revert", QStyle::SP_BrowserReload},
+    {Image::ExportHtml, "text-html", QStyle::SP_DirLinkIcon},
+    {Image::HighlightOff, "text-x-generic", QStyle::SP_FileIcon},
+    {Image::HighlightOn, "text-x-script", QStyle::SP_FileDialogDetailedView},
+    {Image::About, "help-about", QStyle::SP_MessageBoxInformation},
+    {Image::Replace, "edit-find-replace", QStyle::SP_FileDialogInfoView},
+    {Image::Font, "preferences-desktop-font", QStyle::SP_DesktopIcon},
+    {Image::SizeUp, "zoom-in", QStyle::SP_ArrowUp},
+    {Image::SizeDown, "zoom-out", QStyle::SP_ArrowDown},
+    {Image::Run, "system-run", QStyle::SP_MediaPlay},
 };
 
 }  // namespace
 
-QIcon ImageListIcon(int index, const QStyle* style) {
+QIcon ImageListIcon(Image image, const QStyle* style) {
   for (const ImageEntry& e : kImages) {
-    if (e.index == index) return QIcon::fromTheme(QLatin1String(e.themeName), style->standardIcon(e.fallback));
+    if (e.image == image) return QIcon::fromTheme(QLatin1String(e.themeName), style->standardIcon(e.fallback));
   }
   return {};
 }

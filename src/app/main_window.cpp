@@ -6,12 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -19,10 +17,8 @@
 #include <QPalette>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QTime>
 #include <QToolBar>
-#include <QToolButton>
-#include <span>
+#include <QToolTip>
 #include <stdexcept>
 
 #include "app/document_file.h"
@@ -37,41 +33,6 @@
 namespace ostrel {
 
 namespace {
-
-const char kImageProperty[] = "imageIndex";
-
-// View > Syntax HighLight: item, caption, registry language ("" attaches nothing), shown.
-struct HighlighterItem {
-  const char* name;
-  const char* caption;
-  const char* language;
-  bool visible;
-};
-
-constexpr HighlighterItem kHighlighterItems[] = {
-    {"mvhPas", "Pascal", "pas", true},       {"mvhCpp", "C/C++", "cpp", true},      {"mvhAsm", "Assemler", "", false},
-    {"mvhBas", "BASIC", "vb", true},         {"mvhVbs", "VBScript", "", false},     {"mvhJava", "Java", "java", true},
-    {"mvhJs", "JScript", "js", true},        {"mvhPerl", "Perl/CGI", "perl", true}, {"mvhPhp", "PHP", "php", true},
-    {"mvhHtml", "HTML", "html", true},       {"mvhCss", "CSS", "css", true},        {"mvhXml", "XML", "xml", true},
-    {"mvhSql", "SQL", "sql", true},          {"mvhPy", "Python", "python", true},   {"mvhSh", "Unix Shell", "sh", true},
-    {"mvhBat", "MS-DOS Batch", "bat", true}, {"mvhIni", "INI/INF", "ini", true},    {"mvhLfm", "LFM/DFM", "lfm", true},
-    {"mvhTex", "TeX", "tex", true},          {"mvhPo", "PO", "po", true},
-};
-
-struct VariantItem {
-  const char* name;
-  const char* caption;
-  const char* variant;
-};
-
-constexpr VariantItem kPascalModes[] = {{"mvhpFpc", "FPC", "fpc"}, {"mvhpOFpc", "Object FPC", "objfpc"},
-                                        {"mvhpTp", "TP", "tp"},    {"mvhpDelphi", "Delphi", "delphi"},
-                                        {"mvhpGpc", "GPC", "gpc"}, {"mvhpMp", "MacPas", "macpas"}};
-
-constexpr VariantItem kSqlDialects[] = {{"mvhsStan", "Standard", "standard"},     {"mvhsMysql", "MySQL", "mysql"},
-                                        {"mvhsSybase", "Sybase", "sybase"},       {"mvhsOracle", "Oracle", "oracle"},
-                                        {"mvhsIb6", "InterBase 6", "interbase6"}, {"mvhsIngres", "Ingres", "ingres"},
-                                        {"mvhsMssql2k", "MSSQL 2000", "mssql2k"}, {"mvhsMssql7", "MSSQL 7", "mssql7"}};
 
 // The languages whose DefaultFilter joins the combined filter, in its order.
 constexpr const char* kFilterOrder[] = {"pas", "cpp", "vb",     "java", "perl", "html", "xml", "lfm", "sh",
@@ -124,8 +85,7 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
   statusBar()->setSizeGripEnabled(false);
 
   CreateHighlighters();
-  CreateMenus();
-  CreateToolBar();
+  CreateCommands();
   CreateHistoryFiles();
   findBar_ = new FindBar(mText_, this);
   addToolBar(Qt::BottomToolBarArea, findBar_);
@@ -165,257 +125,6 @@ CustomHighlighter* MainWindow::OwnedHighlighter(const std::string& language) con
 
 QAction* MainWindow::Item(const QString& name) const { return items_.value(name, nullptr); }
 QMenu* MainWindow::Menu(const QString& name) const { return menus_.value(name, nullptr); }
-
-void MainWindow::SetImage(QAction* action, int image) {
-  action->setProperty(kImageProperty, image);
-  if (image >= 0) action->setIcon(ImageListIcon(image, style()));
-}
-
-QAction* MainWindow::AddItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
-                             const QString& hint, int image, const std::function<void(QObject*)>& handler) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  action->setShortcut(shortcut);
-  action->setToolTip(hint.isEmpty() ? caption : hint);
-  action->setProperty("hint", hint);
-  SetImage(action, image);
-  if (handler) {
-    connect(action, &QAction::triggered, this, [this, action, handler] { RunCommand([&] { handler(action); }); });
-  }
-  menu->addAction(action);
-  items_[name] = action;
-  return action;
-}
-
-QAction* MainWindow::AddSeparator(QMenu* menu, const QString& name) {
-  QAction* action = menu->addSeparator();
-  action->setObjectName(name);
-  items_[name] = action;
-  return action;
-}
-
-QMenu* MainWindow::AddMenu(QMenu* parent, const QString& name, const QString& caption, const QString& hint, int image) {
-  QMenu* menu = parent != nullptr ? parent->addMenu(caption) : menuBar()->addMenu(caption);
-  menu->setObjectName(name);
-  menu->setToolTipsVisible(true);
-  menu->menuAction()->setObjectName(name);
-  menu->menuAction()->setProperty("hint", hint);
-  if (!hint.isEmpty()) menu->menuAction()->setToolTip(hint);
-  SetImage(menu->menuAction(), image);
-  menus_[name] = menu;
-  items_[name] = menu->menuAction();
-  return menu;
-}
-
-void MainWindow::CreateMenus() {
-  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-  const auto cmd = [this](void (MainWindow::*f)(QObject*)) {
-    return std::function<void(QObject*)>([this, f](QObject* s) { (this->*f)(s); });
-  };
-  const std::function<void(QObject*)> none;
-  const QKeySequence noKey;
-
-  QMenu* file = AddMenu(nullptr, "mFile", "File");
-  connect(file, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mFileClick(); }); });
-  AddItem(file, "mfNew", "New", QKeySequence(Qt::CTRL | Qt::Key_N), "New file", 0, cmd(&MainWindow::mfNewClick));
-  AddItem(file, "mfOpen", "Open ...", QKeySequence(Qt::CTRL | Qt::Key_O), "Open file", 1,
-          cmd(&MainWindow::mfOpenClick));
-  AddItem(file, "mfOpenAs", "Open As ...", noKey, "Open file as ...", -1, cmd(&MainWindow::mfOpenClick))
-      ->setVisible(false);
-  AddItem(file, "mfReOpen", "ReOpen", QKeySequence(Qt::CTRL | Qt::Key_R), "ReOpen current file", 15,
-          cmd(&MainWindow::mfReOpenClick));
-  AddItem(file, "mfSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), "Save current file", 2,
-          [this](QObject* s) { mfSaveClick(s); });
-  AddItem(file, "mfSaveAs", "Save As ...", noKey, "Save current file as ...", 3,
-          [this](QObject* s) { mfSaveAsClick(s); });
-  // The recent-file items go in here, at index 6.
-  AddSeparator(file, "MenuItem19");
-  AddItem(file, "mfExpHtml", "Export to HTML ...", noKey, "Export current file to HTML", 16,
-          cmd(&MainWindow::mfExpHtmlClick));
-  AddSeparator(file, "MenuItem1");
-  AddItem(file, "mfPrint", "Print ...", QKeySequence(Qt::CTRL | Qt::Key_P), {}, 5, cmd(&MainWindow::mfPrintClick));
-  AddSeparator(file, "MenuItem11");
-  AddItem(file, "mfExit", "Exit", QKeySequence(Qt::Key_Escape), "Close Ostrel", 7, cmd(&MainWindow::mfExitClick));
-
-  QMenu* edit = AddMenu(nullptr, "mEdit", "Edit");
-  connect(edit, &QMenu::aboutToShow, this, [this, edit] { RunCommand([&] { mEditClick(edit->menuAction()); }); });
-  AddItem(edit, "meUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), "Undo action", 9, cmd(&MainWindow::meUndoClick));
-  AddItem(edit, "meRedo", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), "Redo action", 10, cmd(&MainWindow::meUndoClick));
-  AddSeparator(edit, "MenuItem2");
-  AddItem(edit, "meCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), "Cut selection to clipboard", 11,
-          cmd(&MainWindow::meUndoClick));
-  AddItem(edit, "meCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), "Copy selection to clipboard", 12,
-          cmd(&MainWindow::meUndoClick));
-  AddItem(edit, "meCopyHtml", "Copy as HTML", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-          "Copy the selection (or the whole text) with its colours", -1, cmd(&MainWindow::meCopyHtmlClick));
-  AddItem(edit, "mePaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), "Paste a text from clipboard", 13,
-          cmd(&MainWindow::meUndoClick));
-  AddSeparator(edit, "MenuItem4");
-  AddItem(edit, "meSelAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), "Select all", 14,
-          cmd(&MainWindow::meUndoClick));
-  AddItem(edit, "meRun", "Run", QKeySequence(Qt::Key_F9), {}, 27, cmd(&MainWindow::meRunClick));
-  AddSeparator(edit, "MenuItem16");
-  AddItem(edit, "meInsD", "Insert Date", noKey, {}, -1, cmd(&MainWindow::meUndoClick));
-  AddItem(edit, "meInsT", "Insert Time", noKey, {}, -1, cmd(&MainWindow::meUndoClick));
-  AddItem(edit, "meInsDT", "Insert Date and Time", noKey, {}, -1, cmd(&MainWindow::meUndoClick));
-
-  QMenu* search = AddMenu(nullptr, "mSearch", "Search");
-  AddItem(search, "msFind", "Find ...", QKeySequence(Qt::CTRL | Qt::Key_F), {}, 8, cmd(&MainWindow::msFindClick));
-  AddSeparator(search, "MenuItem10");
-  AddItem(search, "MenuItem12", "Replace ...", noKey, {}, 22, cmd(&MainWindow::msFindClick));
-  AddItem(search, "msGoToLine", "Go to line ...", QKeySequence(Qt::CTRL | Qt::Key_G), {}, -1,
-          cmd(&MainWindow::msGoToLineClick));
-
-  QMenu* view = AddMenu(nullptr, "mView", "View");
-  CreateHighlighterMenu(view);
-  QMenu* font = AddMenu(view, "mvFont", "Font");
-  connect(font, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mvFontClick(); }); });
-  AddItem(font, "mvfFont", "Change ...", noKey, "Change font", 23, cmd(&MainWindow::mvfFontClick));
-  AddSeparator(font, "MenuItem7");
-  AddItem(font, "mvfSzUp", "Size up",
-          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)), "Font size up", 24,
-          cmd(&MainWindow::mvfSzUpClick));
-  AddItem(font, "mvfSzDn", "Size down",
-          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)), "Font size down", 25,
-          cmd(&MainWindow::mvfSzUpClick));
-  const auto check = [](QAction* a, bool on) {
-    a->setCheckable(true);
-    a->setChecked(on);
-    return a;
-  };
-  check(AddItem(view, "mvToolBar", "Show toolbar", noKey, "Show/hide toolbar", -1, cmd(&MainWindow::mvToolBarClick)),
-        true);
-  check(AddItem(view, "mvStatBar", "Show status bar", noKey, "Show/hide status bar", -1,
-                cmd(&MainWindow::mvStatBarClick)),
-        true);
-  check(AddItem(view, "mvGutter", "Show gutter", noKey, "Show/hide gutter", -1, cmd(&MainWindow::mvGutterClick)), true);
-  check(AddItem(view, "mvChars", "Special chars", noKey, "Show/hide special chars", -1, cmd(&MainWindow::mvCharsClick)),
-        false);
-  check(AddItem(view, "mvFold", "Folding code", noKey, {}, -1, none), true)->setVisible(false);
-  AddItem(view, "MenuItem13", "Language", noKey, {}, -1, none)->setVisible(false);
-
-  QMenu* help = AddMenu(nullptr, "mHelp", "?");
-  AddItem(help, "mhAbout", "About ...", QKeySequence(Qt::Key_F1), "About Ostrel", 19, cmd(&MainWindow::mhAboutClick));
-
-  // The context menu has items of its own, with the same handlers.
-  popupMenu_ = new QMenu(this);
-  popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-  menus_["PopupMenu1"] = popupMenu_;
-  AddItem(popupMenu_, "MenuItem8", "ReOpen", noKey, {}, 15, cmd(&MainWindow::mfReOpenClick));
-  AddSeparator(popupMenu_, "MenuItem5");
-  AddItem(popupMenu_, "ppCut", "Cut", noKey, {}, 11, cmd(&MainWindow::meUndoClick));
-  AddItem(popupMenu_, "ppCopy", "Copy", noKey, {}, 12, cmd(&MainWindow::meUndoClick));
-  AddItem(popupMenu_, "ppCopyHtml", "Copy as HTML", noKey, {}, -1, cmd(&MainWindow::meCopyHtmlClick));
-  AddItem(popupMenu_, "ppPaste", "Paste", noKey, {}, 13, cmd(&MainWindow::meUndoClick));
-  AddSeparator(popupMenu_, "MenuItem9");
-  AddItem(popupMenu_, "ppSelAll", "Select All", noKey, {}, 14, cmd(&MainWindow::meUndoClick));
-  AddSeparator(popupMenu_, "MenuItem3");
-  AddItem(popupMenu_, "ppExit", "Exit", noKey, {}, 7, cmd(&MainWindow::mfExitClick));
-  mText_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(mText_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    RunCommand([this] { mEditClick(popupMenu_); });
-    popupMenu_->exec(mText_->mapToGlobal(pos));
-  });
-}
-
-void MainWindow::CreateHighlighterMenu(QMenu* view) {
-  QMenu* hl = AddMenu(view, "mvHL", "Syntax HighLight", "Syntax HighLight", 17);
-  highlighterGroup_ = new QActionGroup(this);
-  highlighterGroup_->setExclusive(true);
-  const auto radio = [this](QAction* a) {
-    a->setCheckable(true);
-    highlighterGroup_->addAction(a);
-    return a;
-  };
-  const auto choose = [this](QObject* s) { mvhAutoClick(s); };
-  AddItem(hl, "mvhAuto", "Auto", {}, {}, -1, choose)->setVisible(false);
-  radio(AddItem(hl, "mvhNone", "None", {}, {}, -1, choose))->setChecked(true);
-  AddSeparator(hl, "MenuItem6");
-  for (const HighlighterItem& entry : kHighlighterItems) {
-    const QString name = QLatin1String(entry.name);
-    QAction* item = nullptr;
-    if (name == QLatin1String("mvhPas") || name == QLatin1String("mvhSql")) {
-      // Opening the submenu already chooses the highlighter, as a click would.
-      const bool pascal = name == QLatin1String("mvhPas");
-      QMenu* sub = AddMenu(hl, name, QLatin1String(entry.caption));
-      item = sub->menuAction();
-      connect(sub, &QMenu::aboutToShow, this, [this, item] { RunCommand([&] { mvhAutoClick(item); }); });
-      auto* group = new QActionGroup(this);
-      (pascal ? pascalModeGroup_ : sqlDialectGroup_) = group;
-      bool first = true;
-      for (const VariantItem& v :
-           pascal ? std::span<const VariantItem>(kPascalModes) : std::span<const VariantItem>(kSqlDialects)) {
-        QAction* a = AddItem(sub, QLatin1String(v.name), QLatin1String(v.caption), {}, {}, -1,
-                             [this, pascal](QObject* s) { pascal ? mvhpFpcClick(s) : mvhsStanClick(s); });
-        a->setCheckable(true);
-        a->setChecked(first);
-        a->setProperty("variant", QLatin1String(v.variant));
-        group->addAction(a);
-        first = false;
-      }
-    } else {
-      item = AddItem(hl, name, QLatin1String(entry.caption), {}, {}, -1, choose);
-    }
-    radio(item);
-    item->setVisible(entry.visible);
-    itemLanguage_[item] = entry.language;
-  }
-}
-
-QAction* MainWindow::AddButton(const QString& name, const QString& caption, const QString& hint, int image,
-                               const std::function<void()>& click) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  action->setIconText(caption);  // as written, "..." included
-  action->setToolTip(hint);
-  action->setProperty("hint", hint);
-  SetImage(action, image);
-  connect(action, &QAction::triggered, this, [this, click] { RunCommand(click); });
-  tbMain_->addAction(action);
-  items_[name] = action;
-  return action;
-}
-
-void MainWindow::CreateToolBar() {
-  tbMain_ = new QToolBar(this);
-  tbMain_->setObjectName(QStringLiteral("tbMain"));
-  tbMain_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  tbMain_->setIconSize(QSize(16, 16));
-  tbMain_->setMovable(false);
-  tbMain_->setFloatable(false);
-  tbMain_->setContentsMargins(0, 0, 0, 1);
-  addToolBar(Qt::TopToolBarArea, tbMain_);
-  const auto with = [this](void (MainWindow::*f)(QObject*), const char* item) {
-    return std::function<void()>([this, f, item] { (this->*f)(Item(QLatin1String(item))); });
-  };
-  AddButton("tbNew", "New", "Create a new file", 0, with(&MainWindow::mfNewClick, "mfNew"));
-  AddButton("tbOpen", "Open ...", "Open a file", 1, with(&MainWindow::mfOpenClick, "mfOpen"));
-  AddButton("tbSave", "Save", "Save current file", 2, [this] { mfSaveClick(Item("mfSave")); });
-  AddButton("tbReOpen", "ReOpen", "ReOpen current file", 15, with(&MainWindow::mfReOpenClick, "tbReOpen"));
-  tbMain_->addSeparator();
-  AddButton("tbUndo", "Undo", "Undo action", 9, with(&MainWindow::meUndoClick, "meUndo"));
-  AddButton("tbRedo", "Redo", "Redo action", 10, with(&MainWindow::meUndoClick, "meRedo"));
-  tbMain_->addSeparator();
-  AddButton("tbCut", "Cut", "Cut selection to clipboard", 11, with(&MainWindow::meUndoClick, "meCut"));
-  AddButton("tbCopy", "Copy", "Copy selection to clipboard", 12, with(&MainWindow::meUndoClick, "meCopy"));
-  AddButton("tbPaste", "Paste", "Paste a text from clipboard", 13, with(&MainWindow::meUndoClick, "mePaste"));
-  AddButton("tbSelAll", "Select All", "Select all", 14, with(&MainWindow::meUndoClick, "meSelAll"));
-  tbMain_->addSeparator();
-  QAction* run = AddButton("tbRun", "Run", "Run", 27, with(&MainWindow::meRunClick, "meRun"));
-  // A hidden button takes its divider along, so the dividers stay as the table gives them.
-  (void)run;
-  tbMain_->addSeparator();
-  QAction* hl = AddButton("tbHL", "Syntax HighLight", "Syntax HighLight", 17, [] {});
-  hl->setCheckable(true);
-  tbHLButton_ = qobject_cast<QToolButton*>(tbMain_->widgetForAction(hl));
-  if (tbHLButton_ != nullptr) {
-    tbHLButton_->setMenu(Menu("mvHL"));
-    tbHLButton_->setPopupMode(QToolButton::InstantPopup);
-  }
-  AddButton("tbFont", "Change ...", "Change font", 23, with(&MainWindow::mvfFontClick, "mvfFont"));
-  AddButton("tbSzUp", "Size up", "Font size up", 24, with(&MainWindow::mvfSzUpClick, "mvfSzUp"));
-  AddButton("tbSzDn", "Size down", "Font size down", 25, with(&MainWindow::mvfSzUpClick, "mvfSzDn"));
-}
 
 void MainWindow::CreateHistoryFiles() {
   HFiles_ = new HistoryFiles(this);
@@ -498,10 +207,7 @@ void MainWindow::SetCaptionStandard() {
   setWindowTitle(fileName_ + QStringLiteral(" - ") + QLatin1String(kProgramTitle) + QLatin1String(kProgramAuthor));
 }
 
-void MainWindow::SetRunVisible(bool visible) {
-  Item("meRun")->setVisible(visible);
-  Item("tbRun")->setVisible(visible);
-}
+void MainWindow::SetRunVisible(bool visible) { Item("meRun")->setVisible(visible); }
 
 bool MainWindow::IsRunExtension(const QString& fileName) const {
   const QString ext = LowerAscii(ExtensionOf(fileName));
@@ -544,8 +250,8 @@ void MainWindow::OpenWithoutDialog() {
           language.extensions.end()) {
         continue;
       }
-      for (auto it = itemLanguage_.cbegin(); it != itemLanguage_.cend(); ++it) {
-        if (it.value() == language.name) mvhAutoClick(it.key());
+      if (auto item = languageItems_.find(std::string(language.name)); item != languageItems_.end()) {
+        mvhAutoClick(item->second);
       }
     }
     if (ext == QLatin1String("html") || ext == QLatin1String("htm")) SetRunVisible(true);
@@ -600,7 +306,6 @@ bool MainWindow::mfSaveClick(QObject* sender) {
   if (IsRunExtension(fileName_)) SetRunVisible(true);
   setWindowIconText(FileNamePart(fileName_));
   Item("mfSave")->setEnabled(false);
-  Item("tbSave")->setEnabled(false);
   return true;
 }
 
@@ -643,14 +348,6 @@ void MainWindow::FormDropFiles(const QStringList& paths) {
   OpenWithoutDialog();
 }
 
-void MainWindow::msFindClick(QObject* sender) {
-  if (sender == Item("MenuItem12")) {
-    findBar_->ShowReplace();
-  } else {
-    findBar_->ShowFind();
-  }
-}
-
 void MainWindow::msGoToLineClick(QObject* /*sender*/) {
   int line = 0;
   int index = 0;
@@ -689,6 +386,15 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A toolbar button shows the toolbar's hint, which for some commands differs from the menu's.
+  if (event->type() == QEvent::ToolTip) {
+    const QVariant hint = watched->property(kToolbarHintProperty);
+    if (hint.isValid()) {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint.toString(),
+                         qobject_cast<QWidget*>(watched));
+      return true;
+    }
+  }
   // Files dropped on the editor open as files instead of pasting their names.
   if (watched == mText_->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
@@ -828,53 +534,21 @@ void MainWindow::meRunClick(QObject* /*sender*/) {
 
 void MainWindow::mFileClick() {
   Item("mfSave")->setEnabled(textChanged_ || mText_->Modified());
-  Item("tbSave")->setEnabled(Item("mfSave")->isEnabled());
   Item("mfReOpen")->setEnabled(!fileName_.isEmpty() && fileName_ != QLatin1String(kNoFileName));
-  Item("tbReOpen")->setEnabled(Item("mfReOpen")->isEnabled());
   Item("mfExpHtml")->setEnabled(!mText_->IsEmpty());
   Item("mfPrint")->setEnabled(!mText_->IsEmpty());
 }
 
-void MainWindow::mEditClick(QObject* sender) {
+// The context menu shows the Edit menu's own Paste and Select All, so either opening sets both.
+void MainWindow::mEditClick(QObject* /*sender*/) {
   Item("mePaste")->setEnabled(toolkit_.ClipboardHasText());
   Item("meSelAll")->setEnabled(!mText_->IsEmpty());
-  if (sender == popupMenu_) {
-    Item("ppPaste")->setEnabled(Item("mePaste")->isEnabled());
-    Item("ppSelAll")->setEnabled(Item("meSelAll")->isEnabled());
-  }
 }
 
 void MainWindow::mvFontClick() {
   const int size = mText_->FontSize();
   Item("mvfSzUp")->setEnabled(size < 100);
-  Item("tbSzUp")->setEnabled(size < 100);
   Item("mvfSzDn")->setEnabled(size > 3);
-  Item("tbSzDn")->setEnabled(size > 3);
-}
-
-void MainWindow::meUndoClick(QObject* sender) {
-  const QString name = sender != nullptr ? sender->objectName() : QString();
-  if (name == QLatin1String("meUndo")) {
-    mText_->undo();
-  } else if (name == QLatin1String("meRedo")) {
-    mText_->redo();
-  } else if (name == QLatin1String("meCut") || name == QLatin1String("ppCut")) {
-    mText_->cut();
-  } else if (name == QLatin1String("meCopy") || name == QLatin1String("ppCopy")) {
-    mText_->copy();
-  } else if (name == QLatin1String("mePaste") || name == QLatin1String("ppPaste")) {
-    mText_->paste();
-  } else if (name == QLatin1String("meSelAll") || name == QLatin1String("ppSelAll")) {
-    mText_->selectAll(true);
-  } else if (name == QLatin1String("meInsD") || name == QLatin1String("meInsT") || name == QLatin1String("meInsDT")) {
-    const QLocale locale;
-    const QString date = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-    const QString time = locale.toString(QTime::currentTime(), QLocale::LongFormat);
-    const QString line = name == QLatin1String("meInsD")   ? date
-                         : name == QLatin1String("meInsT") ? time
-                                                           : date + QLatin1Char(' ') + time;
-    mText_->AddLine(line.toStdString());
-  }
 }
 
 void MainWindow::mvfFontClick(QObject* /*sender*/) {
@@ -889,11 +563,6 @@ void MainWindow::mvfSzUpClick(QObject* sender) {
     mText_->SetFontSize(size - 1);
   }
 }
-
-void MainWindow::mvToolBarClick(QObject* /*sender*/) { tbMain_->setVisible(Item("mvToolBar")->isChecked()); }
-void MainWindow::mvStatBarClick(QObject* /*sender*/) { statusBar()->setVisible(Item("mvStatBar")->isChecked()); }
-void MainWindow::mvGutterClick(QObject* /*sender*/) { mText_->SetGutterVisible(Item("mvGutter")->isChecked()); }
-void MainWindow::mvCharsClick(QObject* /*sender*/) { mText_->SetShowSpecialChars(Item("mvChars")->isChecked()); }
 
 void MainWindow::mhAboutClick(QObject* /*sender*/) {
   toolkit_.Information(this, QLatin1String(kProgramTitle) + QLatin1String(kProgramAuthor),
@@ -916,36 +585,27 @@ void MainWindow::mvhAutoClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   if (item == nullptr) return;
   SelectHighlighterItem(item);
-  CustomHighlighter* highlighter = nullptr;
-  if (item != Item("mvhNone")) highlighter = OwnedHighlighter(itemLanguage_.value(item));
-  const int image = item == Item("mvhNone") ? 17 : 18;
+  const bool none = item == Item("mvhNone");
+  CustomHighlighter* highlighter =
+      none ? nullptr : OwnedHighlighter(item->property("language").toString().toStdString());
+  const Image image = none ? Image::HighlightOff : Image::HighlightOn;
   SetImage(Item("mvHL"), image);
   SetImage(Item("tbHL"), image);
-  Item("tbHL")->setChecked(item != Item("mvhNone"));
+  Item("tbHL")->setChecked(!none);
   mText_->SetHighlighter(highlighter);
 }
 
-void MainWindow::mvhpFpcClick(QObject* sender) {
+void MainWindow::mvhVariantClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
-  if (item == nullptr) return;
-  for (QAction* a : pascalModeGroup_->actions()) a->setChecked(a == item);
-  mvhAutoClick(Item("mvhPas"));
-  if (CustomHighlighter* pas = OwnedHighlighter("pas")) {
-    if (const Language* language = FindLanguage("pas"); language != nullptr && language->setVariant != nullptr) {
-      language->setVariant(*pas, item->property("variant").toString().toStdString());
-    }
-  }
-}
-
-void MainWindow::mvhsStanClick(QObject* sender) {
-  auto* item = qobject_cast<QAction*>(sender);
-  if (item == nullptr) return;
-  for (QAction* a : sqlDialectGroup_->actions()) a->setChecked(a == item);
-  mvhAutoClick(Item("mvhSql"));
-  if (CustomHighlighter* sql = OwnedHighlighter("sql")) {
-    if (const Language* language = FindLanguage("sql"); language != nullptr && language->setVariant != nullptr) {
-      language->setVariant(*sql, item->property("variant").toString().toStdString());
-    }
+  auto* menu = item != nullptr ? qobject_cast<QMenu*>(item->parent()) : nullptr;
+  if (menu == nullptr) return;
+  for (QAction* a : menu->actions()) a->setChecked(a == item);
+  mvhAutoClick(menu->menuAction());
+  const std::string name = menu->menuAction()->property("language").toString().toStdString();
+  const Language* language = FindLanguage(name);
+  CustomHighlighter* highlighter = OwnedHighlighter(name);
+  if (language != nullptr && language->setVariant != nullptr && highlighter != nullptr) {
+    language->setVariant(*highlighter, item->property("variant").toString().toStdString());
   }
 }
 

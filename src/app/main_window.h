@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "app/commands.h"
 #include "app/toolkit.h"
 #include "ostrel_version.h"
 
@@ -62,6 +64,7 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] QString ApplicationTitle() const { return windowIconText(); }
 
   // Menu items, toolbar buttons and menus by their component names ("mfOpen", "tbSave", "mFile").
+  // A toolbar button or context-menu item finds the action of its command ("tbSave" is "mfSave").
   [[nodiscard]] QAction* Item(const QString& name) const;
   [[nodiscard]] QMenu* Menu(const QString& name) const;
   [[nodiscard]] QMenu* PopupMenu() const { return popupMenu_; }
@@ -91,20 +94,14 @@ class MainWindow : public QMainWindow {
   void meCopyHtmlClick(QObject* sender);
   void mfPrintClick(QObject* sender);
   void mfExitClick(QObject* sender);
-  void meUndoClick(QObject* sender);
   void meRunClick(QObject* sender);
   void mvfFontClick(QObject* sender);
   void mvfSzUpClick(QObject* sender);
-  void mvToolBarClick(QObject* sender);
-  void mvStatBarClick(QObject* sender);
-  void mvGutterClick(QObject* sender);
-  void mvCharsClick(QObject* sender);
   void mhAboutClick(QObject* sender);
   void mvhAutoClick(QObject* sender);
-  void mvhpFpcClick(QObject* sender);
-  void mvhsStanClick(QObject* sender);
+  // A Pascal compiler mode or an SQL dialect: attaches the language's highlighter and sets the variant.
+  void mvhVariantClick(QObject* sender);
   void FormDropFiles(const QStringList& paths);
-  void msFindClick(QObject* sender);
   void msGoToLineClick(QObject* sender);
   void HFilesClickHistoryItem(HistoryFiles* sender, QAction* item, const QString& fileName);
   void mTextChange();
@@ -121,18 +118,15 @@ class MainWindow : public QMainWindow {
 
  private:
   void CreateHighlighters();
-  void CreateMenus();
-  void CreateHighlighterMenu(QMenu* parent);
-  void CreateToolBar();
+  // The commands of the menus, the toolbar and the context menu, one row each.
+  static std::span<const Command> CommandTable();
+  void CreateCommands();
+  void CreateHighlighterMenu(QMenu* menu);
   void CreateHistoryFiles();
   void FormCreate();
-  QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
-                   const QString& hint, int image, const std::function<void(QObject*)>& handler);
-  QAction* AddSeparator(QMenu* menu, const QString& name);
-  QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption, const QString& hint = {}, int image = -1);
-  QAction* AddButton(const QString& name, const QString& caption, const QString& hint, int image,
-                     const std::function<void()>& click);
-  void SetImage(QAction* action, int image);
+  void SetImage(QAction* action, Image image);
+  // Adds `line` as a new last line of the text.
+  void InsertLine(const QString& line);
   void SetStatus(const QString& text);
   void SetCaptionStandard();
   void SetRunVisible(bool visible);
@@ -146,18 +140,15 @@ class MainWindow : public QMainWindow {
   Toolkit& toolkit_;
   EditorControl* mText_ = nullptr;
   QToolBar* tbMain_ = nullptr;
-  QToolButton* tbHLButton_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   HistoryFiles* HFiles_ = nullptr;
   FindBar* findBar_ = nullptr;
   QActionGroup* highlighterGroup_ = nullptr;
-  QActionGroup* pascalModeGroup_ = nullptr;
-  QActionGroup* sqlDialectGroup_ = nullptr;
   QMap<QString, QAction*> items_;
   QMap<QString, QMenu*> menus_;
-  // Highlighter menu item → registry language name.
-  QMap<QAction*, std::string> itemLanguage_;
+  // Registry language name → its View > Syntax HighLight item.
+  std::map<std::string, QAction*> languageItems_;
   std::map<std::string, std::unique_ptr<CustomHighlighter>> highlighters_;
   std::unique_ptr<HtmlExporter> sExpHtml_;
 

@@ -7,11 +7,14 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 
 #include "app/editor_control.h"
 #include "app/main_window.h"
 #include "highlight/lang/ini.h"
+#include "highlight/lang/pas.h"
+#include "highlight/lang/sql.h"
 #include "scripted_toolkit.h"
 
 using namespace ostrel;
@@ -106,6 +109,7 @@ class MainWindowTest : public QObject {
   void FontSizeStaysWithinLimits();
   void InsertTimeAppendsLastLine();
   void HighlighterChoiceFromMenu();
+  void PascalModeAndSqlDialectFromMenu();
   void OpenChoosesHighlighterByExtension();
 };
 
@@ -211,33 +215,51 @@ void MainWindowTest::MenuTreeMatchesTables() {
 void MainWindowTest::ContextMenuAndToolbarMatchTables() {
   ScriptedToolkit tk;
   auto w = NewWindow(tk);
-  const QKeySequence none;
-  CompareMenu(*w, w->PopupMenu(),
-              {{"MenuItem8", "ReOpen", none, true, "", 15},
-               {"MenuItem5", "-", none, true},
-               {"ppCut", "Cut", none, true, "", 11},
-               {"ppCopy", "Copy", none, true, "", 12},
-               {"ppCopyHtml", "Copy as HTML", none, true, "", -1},
-               {"ppPaste", "Paste", none, true, "", 13},
-               {"MenuItem9", "-", none, true},
-               {"ppSelAll", "Select All", none, true, "", 14},
-               {"MenuItem3", "-", none, true},
-               {"ppExit", "Exit", none, true, "", 7}});
+  // The context menu and the toolbar show the menus' own actions, so their states are the menus'
+  // states; only the context menu's ReOpen is an item of its own (it is never disabled).
+  QStringList popup;
+  for (QAction* a : w->PopupMenu()->actions()) {
+    popup << (a->isSeparator() ? QString("-")
+                               : a->objectName() + QLatin1Char('=') + a->text() + QLatin1Char('=') +
+                                     QString::number(a->property("imageIndex").toInt()) +
+                                     (a->isShortcutVisibleInContextMenu() ? "=shortcut" : ""));
+  }
+  QCOMPARE(popup,
+           QStringList({"MenuItem8=ReOpen=15", "-", "meCut=Cut=11", "meCopy=Copy=12", "meCopyHtml=Copy as HTML=-1",
+                        "mePaste=Paste=13", "-", "meSelAll=Select All=14", "-", "mfExit=Exit=7"}));
+  QVERIFY(w->Item("MenuItem8") != w->Item("mfReOpen"));
+
   QStringList bar;
   for (QAction* a : w->ToolBar()->actions()) {
+    QWidget* button = w->ToolBar()->widgetForAction(a);
     bar << (a->isSeparator()
                 ? QString("|")
-                : a->objectName() + QLatin1Char('=') + a->text() + QLatin1Char('=') + a->toolTip() + QLatin1Char('=') +
+                : a->objectName() + QLatin1Char('=') + a->iconText() + QLatin1Char('=') +
+                      button->property("toolbarHint").toString() + QLatin1Char('=') +
                       QString::number(a->property("imageIndex").toInt()) + (a->isVisible() ? "" : "=hidden"));
   }
-  QCOMPARE(bar, QStringList({"tbNew=New=Create a new file=0", "tbOpen=Open ...=Open a file=1",
-                             "tbSave=Save=Save current file=2", "tbReOpen=ReOpen=ReOpen current file=15", "|",
-                             "tbUndo=Undo=Undo action=9", "tbRedo=Redo=Redo action=10", "|",
-                             "tbCut=Cut=Cut selection to clipboard=11", "tbCopy=Copy=Copy selection to clipboard=12",
-                             "tbPaste=Paste=Paste a text from clipboard=13", "tbSelAll=Select All=Select all=14", "|",
-                             "tbRun=Run=Run=27=hidden", "|", "tbHL=Syntax HighLight=Syntax HighLight=17",
-                             "tbFont=Change ...=Change font=23", "tbSzUp=Size up=Font size up=24",
-                             "tbSzDn=Size down=Font size down=25"}));
+  QCOMPARE(bar, QStringList({"mfNew=New=Create a new file=0", "mfOpen=Open ...=Open a file=1",
+                             "mfSave=Save=Save current file=2", "mfReOpen=ReOpen=ReOpen current file=15", "|",
+                             "meUndo=Undo=Undo action=9", "meRedo=Redo=Redo action=10", "|",
+                             "meCut=Cut=Cut selection to clipboard=11", "meCopy=Copy=Copy selection to clipboard=12",
+                             "mePaste=Paste=Paste a text from clipboard=13", "meSelAll=Select All=Select all=14", "|",
+                             "meRun=Run=Run=27=hidden", "|", "tbHL=Syntax HighLight=Syntax HighLight=17",
+                             "mvfFont=Change ...=Change font=23", "mvfSzUp=Size up=Font size up=24",
+                             "mvfSzDn=Size down=Font size down=25"}));
+  // A button's or context-menu item's own name finds the action it shows.
+  const char* aliases[][2] = {
+      {"tbNew", "mfNew"},           {"tbOpen", "mfOpen"},     {"tbSave", "mfSave"},     {"tbReOpen", "mfReOpen"},
+      {"tbUndo", "meUndo"},         {"tbRedo", "meRedo"},     {"tbCut", "meCut"},       {"tbCopy", "meCopy"},
+      {"tbPaste", "mePaste"},       {"tbSelAll", "meSelAll"}, {"tbRun", "meRun"},       {"tbFont", "mvfFont"},
+      {"tbSzUp", "mvfSzUp"},        {"tbSzDn", "mvfSzDn"},    {"ppCut", "meCut"},       {"ppCopy", "meCopy"},
+      {"ppCopyHtml", "meCopyHtml"}, {"ppPaste", "mePaste"},   {"ppSelAll", "meSelAll"}, {"ppExit", "mfExit"}};
+  for (const auto& [alias, item] : aliases) QCOMPARE(w->Item(alias), w->Item(item));
+  // New shows its toolbar hint on the button and its menu hint in the menu.
+  QWidget* newButton = w->ToolBar()->widgetForAction(w->Item("mfNew"));
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), newButton->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(newButton, &help);
+  QCOMPARE(QToolTip::text(), QStringLiteral("Create a new file"));
+  QCOMPARE(w->Item("mfNew")->toolTip(), QStringLiteral("New file"));
   QCOMPARE(w->ToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
   // The toolbar's Open shows the dialog, as the menu's does.
   w->Item("tbOpen")->trigger();
@@ -377,7 +399,7 @@ void MainWindowTest::SaveWritesAndReports() {
   QVERIFY(!w->windowTitle().endsWith('*'));
   QCOMPARE(w->StatusText(), QStringLiteral("File ") + path + QStringLiteral(" was saved"));
   QVERIFY(!w->Item("mfSave")->isEnabled());
-  QVERIFY(!w->Item("tbSave")->isEnabled());
+  QVERIFY(!w->ToolBar()->widgetForAction(w->Item("mfSave"))->isEnabled());
   QCOMPARE(w->mText()->ChangeMark(1), 2);
   // Save when nothing changed does nothing, the status bar included.
   w->mText()->setCursorPosition(0, 0);
@@ -446,7 +468,8 @@ void MainWindowTest::OpenAndReOpen() {
   QCOMPARE(w->StatusText(), QStringLiteral("New file was created"));
   w->mFileClick();
   QVERIFY(!w->Item("mfReOpen")->isEnabled());
-  QVERIFY(!w->Item("tbReOpen")->isEnabled());
+  QVERIFY(!w->ToolBar()->widgetForAction(w->Item("mfReOpen"))->isEnabled());
+  QVERIFY(w->Item("MenuItem8")->isEnabled());
 }
 
 void MainWindowTest::EscapingErrorShowsErrorBox() {
@@ -487,7 +510,6 @@ void MainWindowTest::EnablingRulesWhenMenusOpen() {
   Type(*w, "x");
   w->mEditClick(w->Item("mEdit"));
   QVERIFY(w->Item("mePaste")->isEnabled());
-  QVERIFY(!w->Item("ppPaste")->isEnabled());  // only the context menu updates its own items
   QVERIFY(w->Item("meSelAll")->isEnabled());
   w->mFileClick();
   QVERIFY(w->Item("mfSave")->isEnabled());
@@ -505,7 +527,7 @@ void MainWindowTest::FontSizeStaysWithinLimits() {
   QCOMPARE(w->mText()->FontSize(), 3);
   w->mvFontClick();
   QVERIFY(!w->Item("mvfSzDn")->isEnabled());
-  QVERIFY(!w->Item("tbSzDn")->isEnabled());
+  QVERIFY(!w->ToolBar()->widgetForAction(w->Item("mvfSzDn"))->isEnabled());
   w->mText()->SetFontSize(99);
   w->mvfSzUpClick(w->Item("mvfSzUp"));
   QCOMPARE(w->mText()->FontSize(), 100);
@@ -545,6 +567,35 @@ void MainWindowTest::HighlighterChoiceFromMenu() {
   QVERIFY(w->mText()->Highlighter() == nullptr);
   QVERIFY(!w->Item("tbHL")->isChecked());
   QCOMPARE(w->Item("tbHL")->property("imageIndex").toInt(), 17);
+}
+
+void MainWindowTest::PascalModeAndSqlDialectFromMenu() {
+  ScriptedToolkit tk;
+  auto w = NewWindow(tk);
+  auto* pas = dynamic_cast<PasHighlighter*>(w->OwnedHighlighter("pas"));
+  auto* sql = dynamic_cast<SqlHighlighter*>(w->OwnedHighlighter("sql"));
+  QVERIFY(pas != nullptr && sql != nullptr);
+  // A mode attaches the Pascal highlighter and turns nested comments back on.
+  pas->SetNestedComments(false);
+  w->Item("mvhpTp")->trigger();
+  QVERIFY(w->mText()->Highlighter() == pas);
+  QCOMPARE(pas->CompilerMode(), pcmTP);
+  QVERIFY(pas->NestedComments());
+  QVERIFY(w->Item("mvhPas")->isChecked());
+  QVERIFY(w->Item("mvhpTp")->isChecked() && !w->Item("mvhpFpc")->isChecked());
+  QVERIFY(w->Item("tbHL")->isChecked());
+  // A dialect does the same for SQL; the Pascal mode stays as chosen.
+  w->Item("mvhsOracle")->trigger();
+  QVERIFY(w->mText()->Highlighter() == sql);
+  QCOMPARE(sql->SQLDialect(), sqlOracle);
+  QVERIFY(w->Item("mvhSql")->isChecked() && !w->Item("mvhPas")->isChecked());
+  QVERIFY(w->Item("mvhsOracle")->isChecked() && !w->Item("mvhsStan")->isChecked());
+  QVERIFY(w->Item("mvhpTp")->isChecked());
+  // Opening the Pascal submenu already attaches the Pascal highlighter, in the mode it has.
+  emit w->Menu("mvhPas")->aboutToShow();
+  QVERIFY(w->mText()->Highlighter() == pas);
+  QVERIFY(w->Item("mvhPas")->isChecked());
+  QCOMPARE(pas->CompilerMode(), pcmTP);
 }
 
 void MainWindowTest::OpenChoosesHighlighterByExtension() {
