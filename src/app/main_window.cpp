@@ -101,7 +101,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::CreateHighlighters() {
   for (const Language& language : Languages()) {
-    if (language.create != nullptr) highlighters_[std::string(language.name)] = language.create();
+    if (language.create == nullptr) continue;
+    std::unique_ptr<CustomHighlighter> highlighter = language.create();
+    if (!language.filter.empty()) highlighter->SetDefaultFilter(std::string(language.filter));
+    highlighters_[std::string(language.name)] = std::move(highlighter);
   }
   sExpHtml_ = std::make_unique<HtmlExporter>();
   ApplyWindowExportSettings(*sExpHtml_);

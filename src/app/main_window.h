@@ -20,7 +20,6 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QToolBar;
-class QToolButton;
 
 namespace ostrel {
 

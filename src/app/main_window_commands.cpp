@@ -270,7 +270,7 @@ void MainWindow::CreateCommands() {
     items_[name] = action;
     if (!action->isSeparator()) {
       action->setShortcut(row.shortcut);
-      // A context menu shows no shortcuts, as its items had none of their own.
+      // The menu bar's menus show the shortcuts; the context menu does not.
       action->setShortcutVisibleInContextMenu(false);
       action->setIconText(QLatin1String(row.caption));  // the toolbar shows "..." as written
       action->setProperty(kHintProperty, QLatin1String(row.hint));

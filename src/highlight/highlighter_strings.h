@@ -1,4 +1,4 @@
-// The translatable texts of the highlighters: attribute display names and file-dialog filters.
+// The translatable texts of the highlighters: attribute display names and their own dialog filters.
 // They live in this one table so that a translator can replace them at start-up; attributes keep a
 // reference to their entry, so a later translation shows without touching them.
 #pragma once

@@ -111,6 +111,7 @@ class MainWindowTest : public QObject {
   void HighlighterChoiceFromMenu();
   void PascalModeAndSqlDialectFromMenu();
   void OpenChoosesHighlighterByExtension();
+  void DialogFilterJoinsTheLanguageFilters();
 };
 
 void MainWindowTest::MenuTreeMatchesTables() {
@@ -629,6 +630,44 @@ void MainWindowTest::OpenChoosesHighlighterByExtension() {
   w->Item("mfOpen")->trigger();
   QCOMPARE(tk.log.last(), "message||File " + dir.filePath("gone.ini") + " was not found");
   QCOMPARE(w->mText()->Bytes(), std::string("kept"));
+}
+
+void MainWindowTest::DialogFilterJoinsTheLanguageFilters() {
+  ScriptedToolkit tk;
+  auto w = NewWindow(tk);
+  // Each highlighter carries the window's filter, and the dialogs' filter joins them in this order.
+  const char* filters[][2] = {{"pas", "Pascal files (*.pas,*.pp,*.dpr,*.dpk,*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc"},
+                              {"cpp", "C++ files (*.c,*.cc,*.cpp,*.h,*.hpp,*.hh)|*.c;*.cc;*.cpp;*.h;*.hpp;*.hh"},
+                              {"vb", "Basic files (*.bas,*.bb)|*.bas;*.bb"},
+                              {"java", "Java files (*.java)|*.java"},
+                              {"perl", "Perl files (*.pl,*.pm,*.cgi)|*.pl;*.pm;*.cgi"},
+                              {"html", "HTML documents (*.htm,*.html)|*.htm;*.html"},
+                              {"xml", "XML documents (*.xml,*.xsd,*.xsl,*.xslt,*.dtd)|*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
+                              {"lfm", "Form files (*.lfm,*.dfm)|*.lfm;*.dfm"},
+                              {"sh", "UNIX Shell scripts and WinCmd (*.sh,*.cmd,*.bat)|*.sh;*.cmd;*.bat"},
+                              {"bat", "MS-DOS Batch files (*.bat;*.cmd)|*.bat;*.cmd"},
+                              {"ini", "INI and INF files (*.ini, *.inf)|*.ini;*.inf"},
+                              {"python", "Python files (*.py)|*.py"},
+                              {"po", "Файлы PO (*.po)|*.po"},
+                              {"css", "Cascading Stylesheets (*.css)|*.css"},
+                              {"php", "PHP files (*.php,*.php3,*.phtml,*.inc)|*.php;*.php3;*.phtml;*.inc"},
+                              {"sql", "SQL files (*.sql)|*.sql"},
+                              {"tex", "TeX files (*.tex)|*.tex"}};
+  QStringList parts = {
+      "All supported types|*.txt;*.log;*.ini;*.inf;*.rc;*.bak;*.pas;*.pp;*.dpr;*.dpk;"
+      "*.inc;*.c;*.cc;*.cpp;*.h;*.hpp;*.hh;*.bas;*.sh;*.cmd;*.bat;*.lfm;*.dfm;"
+      "*.java;*.pl;*.pm;*.cgi;*.htm;*.html;*.xsd;*.xsl;*.xslt;*.dtd;*.tex;"
+      "*.py;*.css;*.php;*.php3;*.phtml;*.sql;*.bb;*.js;*.vbs;*.asm;*.po",
+      "Text files (*.txt,*.log,*.rc,*.bak)|*.txt;*.log;*.rc;*.bak", "Script files (*.js,*.vbs)|*.js;*.vbs",
+      "Assembler files (*.asm)|*.asm"};
+  for (const auto& [language, filter] : filters) {
+    QCOMPARE(QString::fromStdString(w->OwnedHighlighter(language)->DefaultFilter()), QString::fromUtf8(filter));
+    parts << QString::fromUtf8(filter);
+  }
+  parts << "All files (*.*)|*.*";
+  QCOMPARE(w->SumFilter(), parts.join('|'));
+  // The JavaScript highlighter keeps its own, which no dialog shows.
+  QCOMPARE(w->OwnedHighlighter("js")->DefaultFilter(), std::string("Javascript Files (*.js)|*.js"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -223,7 +223,6 @@ void BatHighlighter::ScanToLineEnd() {
 
 std::unique_ptr<CustomHighlighter> CreateWindowBat() {
   auto hl = std::make_unique<BatHighlighter>();
-  hl->SetDefaultFilter("MS-DOS Batch files (*.bat;*.cmd)|*.bat;*.cmd");
   return hl;
 }
 

@@ -51,7 +51,8 @@ class BatHighlighter : public CustomHighlighter {
   HighlighterAttributes* variableAttri_;
 };
 
-// The highlighter as the main window sets it up for batch files: its file filter.
+// The highlighter as the main window sets it up for batch files: as it comes (the window adds
+// only the file filter, which the language registry holds).
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowBat();
 
 }  // namespace ostrel

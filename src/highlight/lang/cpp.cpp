@@ -559,7 +559,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowCpp() {
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
-  hl->SetDefaultFilter("C++ files (*.c,*.cc,*.cpp,*.h,*.hpp,*.hh)|*.c;*.cc;*.cpp;*.h;*.hpp;*.hh");
   return hl;
 }
 

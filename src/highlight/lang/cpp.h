@@ -108,7 +108,7 @@ class CppHighlighter : public CustomHighlighter {
   HighlighterAttributes* direcAttri_;
 };
 
-// The C/C++ highlighter with the colours and filter the main window gives it.
+// The C/C++ highlighter with the colours the main window gives it.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowCpp();
 
 }  // namespace ostrel

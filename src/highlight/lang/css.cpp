@@ -410,7 +410,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowCss() {
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
-  hl->SetDefaultFilter("Cascading Stylesheets (*.css)|*.css");
   return hl;
 }
 

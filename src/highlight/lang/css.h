@@ -84,7 +84,7 @@ class CssHighlighter : public CustomHighlighter {
   HighlighterAttributes* selectorAttri_;
 };
 
-// The CSS highlighter as the main window sets it up (its colours and file-dialog filter).
+// The CSS highlighter as the main window sets it up (its colours).
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowCss();
 
 }  // namespace ostrel

@@ -481,7 +481,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowHtml() {
   hl->TextAttri()->SetForeground(clBlack);
   hl->UndefKeyAttri()->SetForeground(clMaroon);
   hl->ValueAttri()->SetForeground(clPurple);
-  hl->SetDefaultFilter("HTML documents (*.htm,*.html)|*.htm;*.html");
   return hl;
 }
 

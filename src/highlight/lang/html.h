@@ -125,7 +125,7 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   HighlighterAttributes* andAttri_;
 };
 
-// The highlighter as the main window sets it up for HTML files: its colours and file filter.
+// The highlighter as the main window sets it up for HTML files: its colours.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowHtml();
 
 }  // namespace ostrel

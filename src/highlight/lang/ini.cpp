@@ -203,7 +203,6 @@ void IniHighlighter::ScanString(char quote) {
 
 std::unique_ptr<CustomHighlighter> CreateWindowIni() {
   auto hl = std::make_unique<IniHighlighter>();
-  hl->SetDefaultFilter("INI and INF files (*.ini, *.inf)|*.ini;*.inf");
   return hl;
 }
 

@@ -54,7 +54,7 @@ private:
   HighlighterAttributes* symbolAttri_;
 };
 
-// The INI highlighter as the editor's window sets it up: its own styles, the window's filter.
+// The INI highlighter as the editor's window sets it up: its own styles.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowIni();
 
 }  // namespace ostrel

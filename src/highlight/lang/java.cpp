@@ -120,7 +120,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowJava() {
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
-  hl->SetDefaultFilter("Java files (*.java)|*.java");
   return hl;
 }
 

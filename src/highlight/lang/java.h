@@ -84,7 +84,7 @@ class JavaHighlighter : public CustomHighlighter {
   HighlighterAttributes* symbolAttri_;
 };
 
-// The Java highlighter as the main window sets it up (its colours and file-dialog filter).
+// The Java highlighter as the main window sets it up (its colours).
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowJava();
 
 }  // namespace ostrel

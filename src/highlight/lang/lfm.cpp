@@ -387,7 +387,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowLfm() {
   hl->NumberAttri()->SetForeground(clBlue);
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->StringAttri()->SetForeground(clPurple);
-  hl->SetDefaultFilter("Form files (*.lfm,*.dfm)|*.lfm;*.dfm");
   return hl;
 }
 

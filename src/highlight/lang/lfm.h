@@ -83,7 +83,7 @@ class LfmHighlighter : public CustomFoldHighlighter {
   HighlighterAttributes* symbolAttri_;
 };
 
-// The highlighter as the main window sets it up for form files: its colours and file filter.
+// The highlighter as the main window sets it up for form files: its colours.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowLfm();
 
 }  // namespace ostrel

@@ -225,7 +225,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPas() {
   hl->SetCompilerMode(pcmFPC);
   hl->SetNestedComments(true);
   hl->SetExtendedKeywordsMode(true);
-  hl->SetDefaultFilter("Pascal files (*.pas,*.pp,*.dpr,*.dpk,*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc");
   return hl;
 }
 

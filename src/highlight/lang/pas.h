@@ -326,7 +326,7 @@ class PasHighlighter : public CustomFoldHighlighter {
 };
 
 // The Pascal highlighter as the main window sets it up: its colours, pcmFPC with nested comments
-// and the extended keywords, and the window's file-dialog filter.
+// and the extended keywords.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowPas();
 // Chooses a compiler mode the way the window's mode menu does (nested comments come back on);
 // false for an unknown name. Names: fpc objfpc tp delphi gpc macpas.

@@ -420,7 +420,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPerl() {
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
   hl->VariableAttri()->SetForeground(0x64C8);
-  hl->SetDefaultFilter("Perl files (*.pl,*.pm,*.cgi)|*.pl;*.pm;*.cgi");
   return hl;
 }
 

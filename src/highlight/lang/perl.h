@@ -74,7 +74,7 @@ class PerlHighlighter : public CustomHighlighter {
   HighlighterAttributes* variableAttri_;
 };
 
-// The Perl highlighter with the colours and file filter the main window gives it.
+// The Perl highlighter with the colours the main window gives it.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowPerl();
 
 }  // namespace ostrel

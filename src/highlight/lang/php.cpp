@@ -168,7 +168,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPhp() {
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
   hl->VariableAttri()->SetForeground(0x0064C8);
-  hl->SetDefaultFilter("PHP files (*.php,*.php3,*.phtml,*.inc)|*.php;*.php3;*.phtml;*.inc");
   return hl;
 }
 

@@ -92,7 +92,7 @@ class PhpHighlighter : public CustomHighlighter {
   HighlighterAttributes* variableAttri_;
 };
 
-// The PHP highlighter as the main window sets it up (its colours and file-dialog filter).
+// The PHP highlighter as the main window sets it up (its colours).
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowPhp();
 
 }  // namespace ostrel

@@ -206,7 +206,6 @@ void PoHighlighter::ScanCommentLine() {
 
 std::unique_ptr<CustomHighlighter> CreateWindowPo() {
   auto hl = std::make_unique<PoHighlighter>();
-  hl->SetDefaultFilter("Файлы PO (*.po)|*.po");
   return hl;
 }
 

@@ -51,7 +51,8 @@ class PoHighlighter : public CustomHighlighter {
   HighlighterAttributes* stringAttri_;
 };
 
-// The highlighter as the main window sets it up for PO files: its file filter.
+// The highlighter as the main window sets it up for PO files: as it comes (the window adds
+// only the file filter, which the language registry holds).
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowPo();
 
 }  // namespace ostrel

@@ -578,7 +578,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowPython() {
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
-  hl->SetDefaultFilter("Python files (*.py)|*.py");
   return hl;
 }
 

@@ -130,7 +130,7 @@ class PythonHighlighter : public CustomHighlighter {
   HighlighterAttributes* errorAttri_;
 };
 
-// The Python highlighter with the colours and file filter the main window gives it.
+// The Python highlighter with the colours the main window gives it.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowPython();
 
 }  // namespace ostrel

@@ -27,12 +27,14 @@ namespace ostrel {
 namespace {
 
 Language Entry(std::string_view name, std::string_view caption, std::vector<std::string_view> extensions,
-               std::unique_ptr<CustomHighlighter> (*create)() = nullptr, std::vector<std::string_view> variants = {},
+               std::string_view filter, std::unique_ptr<CustomHighlighter> (*create)() = nullptr,
+               std::vector<std::string_view> variants = {},
                bool (*setVariant)(CustomHighlighter&, std::string_view) = nullptr) {
   Language l;
   l.name = name;
   l.caption = caption;
   l.extensions = std::move(extensions);
+  l.filter = filter;
   l.create = create;
   l.variants = std::move(variants);
   l.setVariant = setVariant;
@@ -44,25 +46,31 @@ Language Entry(std::string_view name, std::string_view caption, std::vector<std:
 const std::vector<Language>& Languages() {
   // One entry per language, in the order in which Open tests the extensions.
   static const std::vector<Language> languages = {
-      Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"}, CreateWindowPas,
+      Entry("pas", "Pascal", {"pas", "pp", "dpr", "dpk"},
+            "Pascal files (*.pas,*.pp,*.dpr,*.dpk,*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc", CreateWindowPas,
             {"fpc", "objfpc", "tp", "delphi", "gpc", "macpas"}, SetPascalModeByName),
-      Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"}, CreateWindowCpp),
-      Entry("vb", "BASIC", {"bas", "vbs", "bb"}, CreateWindowVb),
-      Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"}, CreateWindowUnixShell),
-      Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, CreateWindowBat),
-      Entry("ini", "INI/INF", {"ini", "inf"}, CreateWindowIni),
-      Entry("lfm", "LFM/DFM", {"lfm", "dfm"}, CreateWindowLfm),
-      Entry("java", "Java", {"java"}, CreateWindowJava),
-      Entry("js", "JScript", {"js"}, CreateWindowJs),
-      Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}, CreateWindowPerl),
-      Entry("html", "HTML", {"html", "htm"}, CreateWindowHtml),
-      Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"}, CreateWindowXml),
-      Entry("tex", "TeX", {"tex"}, CreateWindowTex),
-      Entry("python", "Python", {"py"}, CreateWindowPython),
-      Entry("css", "CSS", {"css"}, CreateWindowCss),
-      Entry("php", "PHP", {"php", "php3", "phtml", "inc"}, CreateWindowPhp),
-      Entry("sql", "SQL", {"sql"}, CreateWindowSql, SqlVariants(), SetSqlVariant),
-      Entry("po", "PO", {"po"}, CreateWindowPo),
+      Entry("cpp", "C/C++", {"c", "cc", "cpp", "h", "hpp", "hh", "asm"},
+            "C++ files (*.c,*.cc,*.cpp,*.h,*.hpp,*.hh)|*.c;*.cc;*.cpp;*.h;*.hpp;*.hh", CreateWindowCpp),
+      Entry("vb", "BASIC", {"bas", "vbs", "bb"}, "Basic files (*.bas,*.bb)|*.bas;*.bb", CreateWindowVb),
+      Entry("sh", "Unix Shell", {"sh", "bat", "cmd", "rc"},
+            "UNIX Shell scripts and WinCmd (*.sh,*.cmd,*.bat)|*.sh;*.cmd;*.bat", CreateWindowUnixShell),
+      Entry("bat", "MS-DOS Batch", {"bat", "cmd"}, "MS-DOS Batch files (*.bat;*.cmd)|*.bat;*.cmd", CreateWindowBat),
+      Entry("ini", "INI/INF", {"ini", "inf"}, "INI and INF files (*.ini, *.inf)|*.ini;*.inf", CreateWindowIni),
+      Entry("lfm", "LFM/DFM", {"lfm", "dfm"}, "Form files (*.lfm,*.dfm)|*.lfm;*.dfm", CreateWindowLfm),
+      Entry("java", "Java", {"java"}, "Java files (*.java)|*.java", CreateWindowJava),
+      // No dialog lists JavaScript files; the highlighter keeps its own filter.
+      Entry("js", "JScript", {"js"}, "", CreateWindowJs),
+      Entry("perl", "Perl/CGI", {"pl", "pm", "cgi"}, "Perl files (*.pl,*.pm,*.cgi)|*.pl;*.pm;*.cgi", CreateWindowPerl),
+      Entry("html", "HTML", {"html", "htm"}, "HTML documents (*.htm,*.html)|*.htm;*.html", CreateWindowHtml),
+      Entry("xml", "XML", {"xml", "xsd", "xsl", "xslt", "dtd"},
+            "XML documents (*.xml,*.xsd,*.xsl,*.xslt,*.dtd)|*.xml;*.xsd;*.xsl;*.xslt;*.dtd", CreateWindowXml),
+      Entry("tex", "TeX", {"tex"}, "TeX files (*.tex)|*.tex", CreateWindowTex),
+      Entry("python", "Python", {"py"}, "Python files (*.py)|*.py", CreateWindowPython),
+      Entry("css", "CSS", {"css"}, "Cascading Stylesheets (*.css)|*.css", CreateWindowCss),
+      Entry("php", "PHP", {"php", "php3", "phtml", "inc"},
+            "PHP files (*.php,*.php3,*.phtml,*.inc)|*.php;*.php3;*.phtml;*.inc", CreateWindowPhp),
+      Entry("sql", "SQL", {"sql"}, "SQL files (*.sql)|*.sql", CreateWindowSql, SqlVariants(), SetSqlVariant),
+      Entry("po", "PO", {"po"}, "Файлы PO (*.po)|*.po", CreateWindowPo),
   };
   return languages;
 }

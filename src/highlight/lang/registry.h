@@ -1,5 +1,6 @@
 // The one table of languages shared by the window and the command-line tool: name, menu caption,
-// file extensions, and a factory that creates the highlighter with the settings the window gives it.
+// file extensions, file-dialog filter, and a factory that creates the highlighter with the
+// settings the window gives it.
 #pragma once
 
 #include <memory>
@@ -11,11 +12,14 @@
 namespace ostrel {
 
 struct Language {
-  std::string_view name;     // command-line name ("ini", "pas", ...)
-  std::string_view caption;  // View > Syntax HighLight item ("INI/INF")
+  std::string_view name;                     // command-line name ("ini", "pas", ...)
+  std::string_view caption;                  // View > Syntax HighLight item ("INI/INF")
   std::vector<std::string_view> extensions;  // lower case, without the dot
-  // Creates the highlighter carrying the window's colours and options; null while the language
-  // has no highlighter yet (its menu item then attaches nothing).
+  // The filter of the window's file dialogs ("description|*.a;*.b"), which the window gives the
+  // highlighter as its DefaultFilter; empty: the highlighter keeps its own.
+  std::string_view filter;
+  // Creates the highlighter carrying the window's colours and options (all but the filter); null
+  // while the language has no highlighter yet (its menu item then attaches nothing).
   std::unique_ptr<CustomHighlighter> (*create)() = nullptr;
   // Languages with variants (Pascal compiler modes, SQL dialects): their command-line names and the
   // setter; it answers false for an unknown name.

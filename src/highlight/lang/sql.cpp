@@ -696,7 +696,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowSql() {
   hl->TableNameAttri()->SetForeground(clFuchsia);
   hl->VariableAttri()->SetForeground(0x64C8);
   hl->SetSQLDialect(sqlStandard);
-  hl->SetDefaultFilter("SQL files (*.sql)|*.sql");
   return hl;
 }
 

@@ -207,7 +207,6 @@ void TexHighlighter::ScanCharacter() {
 
 std::unique_ptr<CustomHighlighter> CreateWindowTex() {
   auto hl = std::make_unique<TexHighlighter>();
-  hl->SetDefaultFilter("TeX files (*.tex)|*.tex");
   return hl;
 }
 

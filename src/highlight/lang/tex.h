@@ -49,7 +49,8 @@ class TexHighlighter : public CustomHighlighter {
   HighlighterAttributes* braceAttri_;
 };
 
-// The highlighter as the main window sets it up for TeX files: its file filter.
+// The highlighter as the main window sets it up for TeX files: as it comes (the window adds
+// only the file filter, which the language registry holds).
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowTex();
 
 }  // namespace ostrel

@@ -298,7 +298,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowUnixShell() {
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
   hl->VarAttri()->SetForeground(clMaroon);
-  hl->SetDefaultFilter("UNIX Shell scripts and WinCmd (*.sh,*.cmd,*.bat)|*.sh;*.cmd;*.bat");
   return hl;
 }
 

@@ -93,7 +93,7 @@ class UnixShellScriptHighlighter : public CustomHighlighter {
   HighlighterAttributes* varAttri_;
 };
 
-// The shell-script highlighter with the colours and file filter the main window gives it.
+// The shell-script highlighter with the colours the main window gives it.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowUnixShell();
 
 }  // namespace ostrel

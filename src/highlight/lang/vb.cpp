@@ -287,7 +287,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowVb() {
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->StringAttri()->SetForeground(clPurple);
   hl->SymbolAttri()->SetForeground(clNavy);
-  hl->SetDefaultFilter("Basic files (*.bas,*.bb)|*.bas;*.bb");
   return hl;
 }
 

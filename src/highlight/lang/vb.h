@@ -54,7 +54,7 @@ class VbHighlighter : public CustomHighlighter {
   HighlighterAttributes* symbolAttri_;
 };
 
-// The highlighter as the main window sets it up for BASIC files: its colours and file filter.
+// The highlighter as the main window sets it up for BASIC files: its colours.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowVb();
 
 }  // namespace ostrel

@@ -454,7 +454,6 @@ std::unique_ptr<CustomHighlighter> CreateWindowXml() {
   hl->CommentAttri()->SetStyle({fsItalic});
   hl->SpaceAttri()->SetForeground(clSilver);
   hl->SetWantBracesParsed(false);
-  hl->SetDefaultFilter("XML documents (*.xml,*.xsd,*.xsl,*.xslt,*.dtd)|*.xml;*.xsd;*.xsl;*.xslt;*.dtd");
   return hl;
 }
 

@@ -143,7 +143,7 @@ class XmlHighlighter : public CustomXmlHighlighter {
   HighlighterAttributes* symbolAttri_;
 };
 
-// The highlighter as the main window sets it up for XML files: its colours, filter and settings.
+// The highlighter as the main window sets it up for XML files: its colours and settings.
 [[nodiscard]] std::unique_ptr<CustomHighlighter> CreateWindowXml();
 
 }  // namespace ostrel

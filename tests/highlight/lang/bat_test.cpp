@@ -122,11 +122,10 @@ TEST(BatHighlighter, AttributesAndSettings) {
       "rem now wait for the user ...\r\npause\r\ncopy c:\\*.pas d:\\\r\nif errorlevel 1 echo Error in copy action!");
 }
 
-TEST(BatHighlighter, WindowSettingsOnlyReplaceTheFilter) {
+TEST(BatHighlighter, WindowSettingsAreItsOwn) {
   auto hl = CreateWindowBat();
   BatHighlighter own;
   EXPECT_EQ(FormatAttributes(*hl), FormatAttributes(own));
-  EXPECT_EQ(hl->DefaultFilter(), "MS-DOS Batch files (*.bat;*.cmd)|*.bat;*.cmd");
 }
 
 }  // namespace

@@ -487,7 +487,6 @@ TEST(CppHighlighter, AttributesRolesAndSettings) {
 
   auto window = CreateWindowCpp();
   auto& w = static_cast<CppHighlighter&>(*window);
-  EXPECT_EQ(w.DefaultFilter(), "C++ files (*.c,*.cc,*.cpp,*.h,*.hpp,*.hh)|*.c;*.cc;*.cpp;*.h;*.hpp;*.hh");
   EXPECT_EQ(w.AsmAttri()->Foreground(), clMoneyGreen);
   EXPECT_EQ(w.CommentAttri()->Foreground(), clGray);
   EXPECT_EQ(w.CommentAttri()->Style(), FontStyles{fsItalic});

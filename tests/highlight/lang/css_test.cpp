@@ -197,7 +197,6 @@ TEST(CssHighlighter, AttributesAndWindowSettings) {
 
   auto window = CreateWindowCss();
   auto& w = static_cast<CssHighlighter&>(*window);
-  EXPECT_EQ(w.DefaultFilter(), "Cascading Stylesheets (*.css)|*.css");
   EXPECT_EQ(w.CommentAttri()->Foreground(), clGray);
   EXPECT_EQ(w.IdentifierAttri()->Foreground(), clGreen);
   EXPECT_EQ(w.KeyAttri()->Foreground(), clNavy);

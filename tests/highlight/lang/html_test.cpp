@@ -193,7 +193,6 @@ TEST(HtmlHighlighter, AttributesAndSettings) {
   EXPECT_EQ(html->AndAttri()->Foreground(), clTeal);
   EXPECT_EQ(html->ASPAttri()->Background(), clNone);
   EXPECT_EQ(html->ValueAttri()->Foreground(), clPurple);
-  EXPECT_EQ(html->DefaultFilter(), "HTML documents (*.htm,*.html)|*.htm;*.html");
 }
 
 }  // namespace

@@ -70,9 +70,8 @@ TEST(IniHighlighter, AttributesAndSettings) {
   EXPECT_EQ(hl.SampleText(), "; Syntax highlighting\r\n[Section]\r\nKey=value\r\nString=\"Arial\"\r\nNumber=123456");
 }
 
-TEST(IniHighlighter, WindowSetupKeepsStylesAndUsesTheWindowFilter) {
+TEST(IniHighlighter, WindowSetupKeepsStyles) {
   auto hl = CreateWindowIni();
-  EXPECT_EQ(hl->DefaultFilter(), "INI and INF files (*.ini, *.inf)|*.ini;*.inf");
   EXPECT_EQ(static_cast<IniHighlighter&>(*hl).KeyAttri()->Foreground(), clBlue);
 }
 

@@ -149,7 +149,6 @@ TEST(JavaHighlighter, AttributesAndWindowSettings) {
 
   auto window = CreateWindowJava();
   auto& w = static_cast<JavaHighlighter&>(*window);
-  EXPECT_EQ(w.DefaultFilter(), "Java files (*.java)|*.java");
   EXPECT_EQ(w.CommentAttri()->Foreground(), clGray);
   EXPECT_EQ(w.DocumentAttri()->Foreground(), clTeal);
   EXPECT_EQ(w.IdentifierAttri()->Foreground(), clGreen);

@@ -228,7 +228,8 @@ TEST(LfmHighlighter, WindowSettings) {
             "Space\t00C0C0C0\t1FFFFFFF\t-\n"
             "String\t00800080\t1FFFFFFF\t-\n"
             "Symbol\t1FFFFFFF\t1FFFFFFF\t-\n");
-  EXPECT_EQ(hl->DefaultFilter(), "Form files (*.lfm,*.dfm)|*.lfm;*.dfm");
+  EXPECT_FALSE(hl->IsDefaultFilterStored());
+  hl->SetDefaultFilter("Form files (*.lfm,*.dfm)|*.lfm;*.dfm");
   EXPECT_TRUE(hl->IsDefaultFilterStored());
 }
 

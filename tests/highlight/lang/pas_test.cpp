@@ -518,7 +518,6 @@ TEST(PasWindow, FactoryCarriesTheWindowSettings) {
   EXPECT_TRUE(hl->ExtendedKeywordsMode());
   EXPECT_EQ(hl->KeyAttri()->Foreground(), clNavy);
   EXPECT_EQ(hl->DirectiveAttri()->Foreground(), clTeal);
-  EXPECT_EQ(hl->DefaultFilter(), "Pascal files (*.pas,*.pp,*.dpr,*.dpk,*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc");
   EXPECT_EQ(hl->AttributeCount(), 11);
   ASSERT_TRUE(pas->setVariant(*hl, "tp"));
   EXPECT_EQ(hl->CompilerMode(), pcmTP);

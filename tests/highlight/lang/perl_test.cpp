@@ -162,7 +162,6 @@ TEST(PerlHighlighter, AttributesAndWindowSettings) {
   EXPECT_EQ(perl.VariableAttri()->Foreground(), 0x64C8u);
   EXPECT_EQ(perl.VariableAttri()->Style(), FontStyles{fsBold});
   EXPECT_EQ(perl.PragmaAttri()->Foreground(), clTeal);
-  EXPECT_EQ(perl.DefaultFilter(), "Perl files (*.pl,*.pm,*.cgi)|*.pl;*.pm;*.cgi");
 }
 
 }  // namespace

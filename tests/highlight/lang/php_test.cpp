@@ -268,7 +268,6 @@ TEST(PhpHighlighter, AttributesAndWindowSettings) {
 
   auto window = CreateWindowPhp();
   auto& w = static_cast<PhpHighlighter&>(*window);
-  EXPECT_EQ(w.DefaultFilter(), "PHP files (*.php,*.php3,*.phtml,*.inc)|*.php;*.php3;*.phtml;*.inc");
   EXPECT_EQ(w.CommentAttri()->Foreground(), clGray);
   EXPECT_EQ(w.IdentifierAttri()->Foreground(), clGreen);
   EXPECT_EQ(w.InvalidSymbolAttri()->Foreground(), clMaroon);

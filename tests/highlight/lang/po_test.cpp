@@ -100,11 +100,10 @@ TEST(PoHighlighter, AttributesAndSettings) {
   EXPECT_FALSE(hl.SampleText().empty());
 }
 
-TEST(PoHighlighter, WindowSettingsOnlyReplaceTheFilter) {
+TEST(PoHighlighter, WindowSettingsAreItsOwn) {
   auto hl = CreateWindowPo();
   PoHighlighter own;
   EXPECT_EQ(FormatAttributes(*hl), FormatAttributes(own));
-  EXPECT_EQ(hl->DefaultFilter(), "Файлы PO (*.po)|*.po");
 }
 
 }  // namespace

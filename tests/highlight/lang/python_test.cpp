@@ -183,7 +183,6 @@ TEST(PythonHighlighter, AttributesAndWindowSettings) {
   EXPECT_EQ(py.NonKeyAttri()->Foreground(), clTeal);
   EXPECT_EQ(py.SystemAttri()->Foreground(), clMoneyGreen);
   EXPECT_EQ(py.CommentAttri()->Foreground(), clGray);
-  EXPECT_EQ(py.DefaultFilter(), "Python files (*.py)|*.py");
 }
 
 // A vocabulary of one's own replaces the built-in lists; a word listed twice is refused.

@@ -400,7 +400,6 @@ TEST(SqlHighlighter, WindowSettingsAndVariants) {
   auto* hl = dynamic_cast<SqlHighlighter*>(base.get());
   ASSERT_NE(hl, nullptr);
   EXPECT_EQ(hl->SQLDialect(), sqlStandard);
-  EXPECT_EQ(hl->DefaultFilter(), "SQL files (*.sql)|*.sql");
   EXPECT_EQ(hl->FunctionAttri()->Foreground(), 0x4080FFu);
   EXPECT_EQ(hl->VariableAttri()->Foreground(), 25800u);
   EXPECT_EQ(hl->TableNameAttri()->Foreground(), clFuchsia);

@@ -97,11 +97,10 @@ TEST(TexHighlighter, AttributesAndSettings) {
             "Here is a formula: $ (2x + 3)*5y $\r\n\\end{document}");
 }
 
-TEST(TexHighlighter, WindowSettingsOnlyReplaceTheFilter) {
+TEST(TexHighlighter, WindowSettingsAreItsOwn) {
   auto hl = CreateWindowTex();
   TexHighlighter own;
   EXPECT_EQ(FormatAttributes(*hl), FormatAttributes(own));
-  EXPECT_EQ(hl->DefaultFilter(), "TeX files (*.tex)|*.tex");
 }
 
 }  // namespace

@@ -132,7 +132,6 @@ TEST(UnixShellScriptHighlighter, AttributesAndWindowSettings) {
   EXPECT_EQ(sh.SymbolAttri()->Foreground(), clNavy);
   EXPECT_EQ(sh.SecondKeyAttri()->Foreground(), clTeal);
   EXPECT_EQ(sh.KeyAttri()->Foreground(), clNavy);
-  EXPECT_EQ(sh.DefaultFilter(), "UNIX Shell scripts and WinCmd (*.sh,*.cmd,*.bat)|*.sh;*.cmd;*.bat");
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST(VbHighlighter, WindowSettings) {
             "Space\t00C0C0C0\t1FFFFFFF\t-\n"
             "String\t00800080\t1FFFFFFF\t-\n"
             "Symbol\t00800000\t1FFFFFFF\t-\n");
-  EXPECT_EQ(hl->DefaultFilter(), "Basic files (*.bas,*.bb)|*.bas;*.bb");
+  EXPECT_FALSE(hl->IsDefaultFilterStored());
+  hl->SetDefaultFilter("Basic files (*.bas,*.bb)|*.bas;*.bb");
   EXPECT_TRUE(hl->IsDefaultFilterStored());
 }
 

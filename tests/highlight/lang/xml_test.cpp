@@ -155,7 +155,6 @@ TEST(XmlHighlighter, AttributesAndSettings) {
   EXPECT_EQ(xml->CDATAAttri()->Foreground(), clPurple);
   EXPECT_EQ(xml->CommentAttri()->Background(), clNone);
   EXPECT_EQ(xml->CommentAttri()->Style(), (FontStyles{fsItalic}));
-  EXPECT_EQ(xml->DefaultFilter(), "XML documents (*.xml,*.xsd,*.xsl,*.xslt,*.dtd)|*.xml;*.xsd;*.xsl;*.xslt;*.dtd");
 }
 
 }  // namespace
