@@ -2,7 +2,6 @@
 
 #include <Qsci/qsciprinter.h>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -11,7 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
@@ -24,7 +22,6 @@
 #include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/find_bar.h"
-#include "app/icons.h"
 #include "export/html_exporter.h"
 #include "highlight/highlighter.h"
 #include "highlight/lang/registry.h"
@@ -579,38 +576,6 @@ void MainWindow::mTextChange() {
 }
 
 // --- highlighter choice
-
-void MainWindow::SelectHighlighterItem(QAction* item) {
-  for (QAction* a : highlighterGroup_->actions()) a->setChecked(a == item);
-}
-
-void MainWindow::mvhAutoClick(QObject* sender) {
-  auto* item = qobject_cast<QAction*>(sender);
-  if (item == nullptr) return;
-  SelectHighlighterItem(item);
-  const bool none = item == Item("mvhNone");
-  CustomHighlighter* highlighter =
-      none ? nullptr : OwnedHighlighter(item->property("language").toString().toStdString());
-  const Image image = none ? Image::HighlightOff : Image::HighlightOn;
-  SetImage(Item("mvHL"), image);
-  SetImage(Item("tbHL"), image);
-  Item("tbHL")->setChecked(!none);
-  mText_->SetHighlighter(highlighter);
-}
-
-void MainWindow::mvhVariantClick(QObject* sender) {
-  auto* item = qobject_cast<QAction*>(sender);
-  auto* menu = item != nullptr ? qobject_cast<QMenu*>(item->parent()) : nullptr;
-  if (menu == nullptr) return;
-  for (QAction* a : menu->actions()) a->setChecked(a == item);
-  mvhAutoClick(menu->menuAction());
-  const std::string name = menu->menuAction()->property("language").toString().toStdString();
-  const Language* language = FindLanguage(name);
-  CustomHighlighter* highlighter = OwnedHighlighter(name);
-  if (language != nullptr && language->setVariant != nullptr && highlighter != nullptr) {
-    language->setVariant(*highlighter, item->property("variant").toString().toStdString());
-  }
-}
 
 QString MainWindow::SumFilter() const {
   QStringList parts;

@@ -385,4 +385,38 @@ void MainWindow::CreateHighlighterMenu(QMenu* hl) {
   }
 }
 
+// --- highlighter choice
+
+void MainWindow::SelectHighlighterItem(QAction* item) {
+  for (QAction* a : highlighterGroup_->actions()) a->setChecked(a == item);
+}
+
+void MainWindow::mvhAutoClick(QObject* sender) {
+  auto* item = qobject_cast<QAction*>(sender);
+  if (item == nullptr) return;
+  SelectHighlighterItem(item);
+  const bool none = item == Item("mvhNone");
+  CustomHighlighter* highlighter =
+      none ? nullptr : OwnedHighlighter(item->property(kLanguageProperty).toString().toStdString());
+  const Image image = none ? Image::HighlightOff : Image::HighlightOn;
+  SetImage(Item("mvHL"), image);
+  SetImage(Item("tbHL"), image);
+  Item("tbHL")->setChecked(!none);
+  mText_->SetHighlighter(highlighter);
+}
+
+void MainWindow::mvhVariantClick(QObject* sender) {
+  auto* item = qobject_cast<QAction*>(sender);
+  auto* menu = item != nullptr ? qobject_cast<QMenu*>(item->parent()) : nullptr;
+  if (menu == nullptr) return;
+  for (QAction* a : menu->actions()) a->setChecked(a == item);
+  mvhAutoClick(menu->menuAction());
+  const std::string name = menu->menuAction()->property(kLanguageProperty).toString().toStdString();
+  const Language* language = FindLanguage(name);
+  CustomHighlighter* highlighter = OwnedHighlighter(name);
+  if (language != nullptr && language->setVariant != nullptr && highlighter != nullptr) {
+    language->setVariant(*highlighter, item->property(kVariantProperty).toString().toStdString());
+  }
+}
+
 }  // namespace ostrel
