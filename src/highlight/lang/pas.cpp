@@ -4,7 +4,6 @@
 #include "highlight/lang/pas.h"
 
 #include "highlight/lang/pas_internal.h"
-#include "highlight/lang/pas_keywords.h"
 
 namespace ostrel {
 
@@ -98,7 +97,6 @@ PasHighlighter::PasHighlighter() {
   caseLabelResult_ = std::make_unique<HighlighterAttributesModifier>(&str_attrcaselabel);
   ConnectAttributes();
   SetDefaultFilter(str_filterpascal.text);
-  gKeywords = &Keywords<KeywordId>();
 }
 
 PasHighlighter::~PasHighlighter() = default;

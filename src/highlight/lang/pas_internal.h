@@ -12,16 +12,6 @@
 
 namespace ostrel::pas_internal {
 
-// Letters by their place in the alphabet (either case), '_' 27, digits 28..37, all else 0.
-inline constexpr std::array<std::uint8_t, 256> kHash = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::uint8_t>(c - 'A' + 1);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::uint8_t>(c - 'a' + 1);
-  t['_'] = 27;
-  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<std::uint8_t>(28 + c - '0');
-  return t;
-}();
-
 inline constexpr std::array<bool, 256> kIdentChar = [] {
   std::array<bool, 256> t{};
   for (int c = 0; c < 256; ++c)

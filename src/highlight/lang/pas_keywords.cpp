@@ -2,9 +2,6 @@
 // (a keyword or an identifier, by where it stands) and does to the structure.
 #include "highlight/lang/pas.h"
 
-#include <algorithm>
-#include <string>
-
 #include "highlight/lang/pas_internal.h"
 #include "highlight/lang/pas_keywords.h"
 
@@ -14,17 +11,13 @@ using namespace pasflag;
 using namespace pas_internal;
 
 bool PasHighlighter::WordIsKeyword(std::string_view word) const {
-  std::string lower(word);
-  for (char& c : lower) c = Lower(c);
-  const auto& words = KeywordWords();
-  auto it = std::lower_bound(words.begin(), words.end(), lower,
-                             [](const auto& e, const std::string& w) { return e.first < w; });
-  if (it == words.end() || it->first != lower) return false;
+  const auto modes = kModeKeywordTable.Find(word);
+  if (!modes) return false;
   switch (compilerMode_) {
     case pcmObjFPC:
     case pcmFPC: return true;
-    case pcmDelphi: return it->second == 1 || it->second == 3;
-    default: return it->second == 3;
+    case pcmDelphi: return *modes != KeywordModes::FpcOnly;
+    default: return *modes == KeywordModes::Everywhere;
   }
 }
 

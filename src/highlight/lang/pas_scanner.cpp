@@ -78,6 +78,25 @@ constexpr std::array<Handler, 256> kDispatch = [] {
   return t;
 }();
 
+// What the word after `{$` (or, for regions, `{%`) does to the conditional and region folds.
+enum class DirectiveWord : std::uint8_t { If, EndIf, Else, Region, EndRegion };
+constexpr auto kDirectiveTable = MakeKeywordTable<AsciiCaseFold>(std::to_array<Keyword<DirectiveWord>>({
+    {"if", DirectiveWord::If},
+    {"ifc", DirectiveWord::If},
+    {"ifdef", DirectiveWord::If},
+    {"ifndef", DirectiveWord::If},
+    {"ifopt", DirectiveWord::If},
+    {"endif", DirectiveWord::EndIf},
+    {"endc", DirectiveWord::EndIf},
+    {"ifend", DirectiveWord::EndIf},
+    {"else", DirectiveWord::Else},
+    {"elsec", DirectiveWord::Else},
+    {"elseif", DirectiveWord::Else},
+    {"elifc", DirectiveWord::Else},
+    {"region", DirectiveWord::Region},
+    {"endregion", DirectiveWord::EndRegion},
+}));
+
 }  // namespace
 
 // --- the token contract
@@ -354,13 +373,14 @@ void PasHighlighter::IdentProc() {
   const int start = Run;
   kind_ = PasTokenKind::Identifier;
   if (IsLetter(Line[Run])) {
-    int hash = 0;
+    // The table's hash is summed while the word is measured, which saves a second pass over it.
+    std::uint32_t hash = 0;
     int p = Run;
-    while (IsIdent(Line[p])) hash += kHash[static_cast<unsigned char>(Line[p++])];
+    while (IsIdent(Line[p])) hash = kKeywordTable.HashStep(hash, Line[p++]);
     wordLength_ = p - Run;
-    if (hash < 192) {
-      const int id = gKeywords->Find(hash, Line + Run, wordLength_);
-      if (id >= 0) kind_ = KeywordKind(static_cast<KeywordId>(id));
+    if (const auto id =
+            kKeywordTable.FindHashed(std::string_view(Line + Run, static_cast<size_t>(wordLength_)), hash)) {
+      kind_ = KeywordKind(*id);
     }
   } else {
     wordLength_ = Run < lineLen_ ? 1 : 0;
@@ -400,10 +420,11 @@ void PasHighlighter::BraceProc() {
     int end = start + 2;
     while (IsIdent(Line[end])) ++end;
     const std::string_view word(Line + start + 2, static_cast<size_t>(end - start - 2));
-    if (EqualsNoCase(word, "region") || EqualsNoCase(word, "endregion")) {
+    const auto directive = kDirectiveTable.Find(word);
+    if (directive == DirectiveWord::Region || directive == DirectiveWord::EndRegion) {
       Run = start + 1;
       wordLength_ = end - Run;
-      if (word.size() == 6) {
+      if (directive == DirectiveWord::Region) {
         StartCustomBlock(BlkRegion);
       } else {
         EndCustomBlock(BlkRegion);
@@ -431,19 +452,17 @@ void PasHighlighter::DirectiveStart() {
   const std::string_view word(Line + start + 2, static_cast<size_t>(end - start - 2));
   Run = start + 1;
   wordLength_ = end - Run;
-  if (EqualsNoCase(word, "if") || EqualsNoCase(word, "ifc") || EqualsNoCase(word, "ifdef") ||
-      EqualsNoCase(word, "ifndef") || EqualsNoCase(word, "ifopt")) {
-    StartCustomBlock(BlkIfDef);
-  } else if (EqualsNoCase(word, "endif") || EqualsNoCase(word, "endc") || EqualsNoCase(word, "ifend")) {
-    EndCustomBlock(BlkIfDef);
-  } else if (EqualsNoCase(word, "else") || EqualsNoCase(word, "elsec") || EqualsNoCase(word, "elseif") ||
-             EqualsNoCase(word, "elifc")) {
-    EndCustomBlock(BlkIfDef);
-    StartCustomBlock(BlkIfDef);
-  } else if (EqualsNoCase(word, "region")) {
-    StartCustomBlock(BlkRegion);
-  } else if (EqualsNoCase(word, "endregion")) {
-    EndCustomBlock(BlkRegion);
+  if (const auto directive = kDirectiveTable.Find(word)) {
+    switch (*directive) {
+      case DirectiveWord::If: StartCustomBlock(BlkIfDef); break;
+      case DirectiveWord::EndIf: EndCustomBlock(BlkIfDef); break;
+      case DirectiveWord::Else:
+        EndCustomBlock(BlkIfDef);
+        StartCustomBlock(BlkIfDef);
+        break;
+      case DirectiveWord::Region: StartCustomBlock(BlkRegion); break;
+      case DirectiveWord::EndRegion: EndCustomBlock(BlkRegion); break;
+    }
   }
   Run = start + 2;
   DirectiveBody();
