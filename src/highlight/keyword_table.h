@@ -52,11 +52,13 @@ class KeywordTable {
   static constexpr int kMaxProbe = 8;
   static_assert(N > 0 && N < 0xFFFF, "a table holds 1 to 65534 keywords");
 
-  // The value of the listed word that `word` matches, or none.
+  // The value of the listed word that `word` matches, or none. A word whose length no keyword
+  // has is turned away before its bytes are read.
   [[nodiscard]] constexpr std::optional<Value> Find(std::string_view word) const {
+    if (!MayHoldLength(word.size())) return std::nullopt;
     std::uint32_t hash = 0;
     for (char c : word) hash = HashStep(hash, c);
-    return FindHashed(word, hash);
+    return Probe(word, hash);
   }
 
   // The same for a scanner that summed HashStep over the word while it measured it, which saves
@@ -65,13 +67,8 @@ class KeywordTable {
     return hash + static_cast<unsigned char>(Fold::Fold(c));
   }
   [[nodiscard]] constexpr std::optional<Value> FindHashed(std::string_view word, std::uint32_t hash) const {
-    if (word.size() - minLength_ > static_cast<std::size_t>(maxLength_ - minLength_)) return std::nullopt;
-    for (std::size_t at = Home(hash, word.size());; at = (at + 1) & (kSlotCount - 1)) {
-      const std::uint16_t index = slots_[at];
-      if (index == kEmpty) return std::nullopt;
-      const Entry& e = entries_[index];
-      if (e.hash == hash && e.text.size() == word.size() && Same(e.text, word)) return e.value;
-    }
+    if (!MayHoldLength(word.size())) return std::nullopt;
+    return Probe(word, hash);
   }
 
   [[nodiscard]] constexpr bool Contains(std::string_view word) const { return Find(word).has_value(); }
@@ -100,6 +97,7 @@ class KeywordTable {
       }
       t.slots_[at] = static_cast<std::uint16_t>(i);
       t.entries_[i] = {text, hash, words[i].value};
+      if (text.size() < kMaskedLengths) t.lengths_ |= std::uint64_t{1} << text.size();
       if (text.size() < t.minLength_) t.minLength_ = static_cast<std::uint8_t>(text.size());
       if (text.size() > t.maxLength_) t.maxLength_ = static_cast<std::uint8_t>(text.size());
     }
@@ -108,6 +106,24 @@ class KeywordTable {
 
  private:
   static constexpr std::uint16_t kEmpty = 0xFFFF;
+  static constexpr std::size_t kMaskedLengths = 64;
+
+  // Whether some keyword has `length` bytes: exactly for the lengths the mask holds, within the
+  // shortest and the longest keyword beyond. Most identifiers fail here for a sparse list (a
+  // handful of keywords of a few lengths), which saves hashing them.
+  [[nodiscard]] constexpr bool MayHoldLength(std::size_t length) const {
+    if (length < kMaskedLengths) return ((lengths_ >> length) & 1) != 0;
+    return length - minLength_ <= static_cast<std::size_t>(maxLength_ - minLength_);
+  }
+
+  [[nodiscard]] constexpr std::optional<Value> Probe(std::string_view word, std::uint32_t hash) const {
+    for (std::size_t at = Home(hash, word.size());; at = (at + 1) & (kSlotCount - 1)) {
+      const std::uint16_t index = slots_[at];
+      if (index == kEmpty) return std::nullopt;
+      const Entry& e = entries_[index];
+      if (e.hash == hash && e.text.size() == word.size() && Same(e.text, word)) return e.value;
+    }
+  }
 
   struct Entry {
     std::string_view text;
@@ -131,6 +147,7 @@ class KeywordTable {
 
   std::array<std::uint16_t, kSlotCount> slots_{};
   std::array<Entry, N> entries_{};
+  std::uint64_t lengths_ = 0;  // bit n: a keyword of n bytes, for n below kMaskedLengths
   std::uint8_t minLength_ = 0;
   std::uint8_t maxLength_ = 0;
 };

@@ -93,5 +93,21 @@ TEST(KeywordTable, BytesAbove127MatchThemselves) {
   EXPECT_FALSE(table.Contains("\xdf"));
 }
 
+// Words are turned away by their length before they are read; keywords on both sides of the
+// lengths that check knows one by one must still be found, and only they.
+TEST(KeywordTable, FindsKeywordsOfEveryLengthAndNoWordOfAnotherLength) {
+  const std::string k63(63, 'a'), k64(64, 'b'), k100(100, 'c');
+  const std::string_view words[] = {"x", "abc", k63, k64, k100};
+  KeywordListError error{};
+  const auto table = KeywordTable<CaseSensitive, std::uint16_t, 5>::Build(IndexedKeywords(words), error);
+  ASSERT_EQ(error, KeywordListError::None);
+  for (std::uint16_t i = 0; i < 5; ++i) EXPECT_EQ(table.Find(words[i]), i) << words[i].size();
+  for (const std::string& absent :
+       {std::string(), std::string("ab"), std::string(62, 'a'), std::string(64, 'a'), std::string(63, 'b'),
+        std::string(65, 'b'), std::string(99, 'c'), std::string(101, 'c'), std::string(300, 'c')}) {
+    EXPECT_FALSE(table.Contains(absent)) << absent.size();
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
