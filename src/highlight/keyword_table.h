@@ -20,11 +20,18 @@ struct CaseSensitive {
   static constexpr char Fold(char c) { return c; }
 };
 
-// ASCII letters without regard to case; every other byte only matches itself.
+// ASCII letters without regard to case; every other byte only matches itself. Folding is one
+// load from a table: the lookups fold every byte of every word they hash or compare, and the
+// arithmetic took five instructions a byte.
 struct AsciiCaseFold {
-  static constexpr char Fold(char c) {
-    return static_cast<char>(c ^ (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
-  }
+  static constexpr char Fold(char c) { return kLower[static_cast<unsigned char>(c)]; }
+
+ private:
+  static constexpr std::array<char, 256> kLower = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return t;
+  }();
 };
 
 template <typename Value>
