@@ -44,6 +44,12 @@ CharSet AlnumUnderscoreChars() {
   return MakeCharSet("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
 }
 
+CharSet AlnumUnderscoreHighChars() {
+  CharSet set = AlnumUnderscoreChars();
+  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
+  return set;
+}
+
 // --- DividerDrawConfig
 
 void DividerDrawConfig::SetMaxDrawDepth(std::int32_t value) {
@@ -135,6 +141,22 @@ HighlighterAttributes* CustomHighlighter::RegisterAttribute(std::unique_ptr<High
 
 HighlighterAttributes* CustomHighlighter::AddAttribute(const TranslatableString* name, std::string storageName) {
   return RegisterAttribute(std::make_unique<HighlighterAttributes>(name, std::move(storageName)));
+}
+
+HighlighterAttributes* CustomHighlighter::RegisterAttribute(std::unique_ptr<HighlighterAttributes> attribute,
+                                                            AttributeRole role) {
+  HighlighterAttributes* registered = RegisterAttribute(std::move(attribute));
+  standardAttributes_[static_cast<size_t>(role)] = registered;
+  return registered;
+}
+
+HighlighterAttributes* CustomHighlighter::AddAttribute(const TranslatableString* name, AttributeRole role) {
+  return AddAttribute(name, {}, role);
+}
+
+HighlighterAttributes* CustomHighlighter::AddAttribute(const TranslatableString* name, std::string storageName,
+                                                       AttributeRole role) {
+  return RegisterAttribute(std::make_unique<HighlighterAttributes>(name, std::move(storageName)), role);
 }
 
 void CustomHighlighter::ConnectAttributes() {

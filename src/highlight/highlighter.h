@@ -2,6 +2,7 @@
 // list, change notification, and the per-text state lists with the incremental re-scan.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -104,9 +105,14 @@ class CustomHighlighter {
   [[nodiscard]] virtual int AttributeCount() const { return static_cast<int>(attributes_.size()); }
   // Position i of the list sorted by storage name (case-insensitive); null outside the list.
   [[nodiscard]] virtual HighlighterAttributes* AttributeAt(int i) const;
-  [[nodiscard]] virtual HighlighterAttributes* StandardAttribute(AttributeRole role) const = 0;
-  // Takes ownership; refuses a storage name already in the list.
+  // The attribute registered for the role (see RegisterAttribute), null when none was.
+  [[nodiscard]] virtual HighlighterAttributes* StandardAttribute(AttributeRole role) const {
+    return standardAttributes_[static_cast<size_t>(role)];
+  }
+  // Takes ownership; refuses a storage name already in the list. With a role, the attribute is
+  // also the one StandardAttribute gives for it.
   HighlighterAttributes* RegisterAttribute(std::unique_ptr<HighlighterAttributes> attribute);
+  HighlighterAttributes* RegisterAttribute(std::unique_ptr<HighlighterAttributes> attribute, AttributeRole role);
   void ConnectAttributes();
 
   // --- settings
@@ -251,6 +257,8 @@ class CustomHighlighter {
 
   // Creates an attribute named by a shared display-name constant and registers it.
   HighlighterAttributes* AddAttribute(const TranslatableString* name, std::string storageName = {});
+  HighlighterAttributes* AddAttribute(const TranslatableString* name, AttributeRole role);
+  HighlighterAttributes* AddAttribute(const TranslatableString* name, std::string storageName, AttributeRole role);
 
   // Scanner position shared by the table-driven languages: the current line as a zero-terminated
   // sequence, the position reached and the start of the current token.
@@ -279,10 +287,13 @@ class CustomHighlighter {
   std::int8_t walkExact_ = -1;  // WalkLineOf: whether the object is of the class walked; -1: not known yet
   std::string defaultFilter_;
   CharSet wordBreakCharacters_;
+  std::array<HighlighterAttributes*, 10> standardAttributes_{};  // by AttributeRole
 };
 
 // A letter set helper for the character tables of the languages.
 [[nodiscard]] CharSet MakeCharSet(std::string_view chars);
 [[nodiscard]] CharSet AlnumUnderscoreChars();
+// Letters, digits, the underscore and every byte from 128 (the bytes of UTF-8 characters).
+[[nodiscard]] CharSet AlnumUnderscoreHighChars();
 
 }  // namespace ostrel

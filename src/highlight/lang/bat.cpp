@@ -70,38 +70,22 @@ constexpr auto kKeywordTable = MakeKeywordSet<AsciiCaseFold>(kKeywords);
 }  // namespace
 
 BatHighlighter::BatHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
   commentAttri_->SetForeground(clNavy);
-  identifierAttri_ = AddAttribute(&str_attridentifier);
-  keyAttri_ = AddAttribute(&str_attrkey);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrkey, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
   numberAttri_->SetForeground(clBlue);
-  spaceAttri_ = AddAttribute(&str_attrspace);
-  variableAttri_ = AddAttribute(&str_attrvariable);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
+  variableAttri_ = AddAttribute(&str_attrvariable, RoleVariable);
   variableAttri_->SetForeground(clGreen);
   ConnectAttributes();
   SetDefaultFilter(str_filterbatch.text);
 }
 
-HighlighterAttributes* BatHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleVariable: return variableAttri_;
-    default: return nullptr;
-  }
-}
-
-CharSet BatHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
-  return set;
-}
+CharSet BatHighlighter::WordCharacters() const { return AlnumUnderscoreHighChars(); }
 
 std::string BatHighlighter::SampleText() const {
   return "rem MS-DOS batch file\r\n"

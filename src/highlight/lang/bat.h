@@ -22,7 +22,6 @@ class BatHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
   [[nodiscard]] HighlighterAttributes* VariableAttri() const { return variableAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "MS-DOS batch language"; }

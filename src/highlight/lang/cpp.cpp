@@ -124,35 +124,21 @@ constexpr std::string_view kKindNames[] = {"Asm",    "Comment", "Directive", "Id
 }  // namespace
 
 CppHighlighter::CppHighlighter() {
-  asmAttri_ = AddAttribute(&str_attrassembler, "Assembler");
-  commentAttri_ = AddAttribute(&str_attrcomment, "Comment");
+  asmAttri_ = AddAttribute(&str_attrassembler, "Assembler", RoleAsm);
+  commentAttri_ = AddAttribute(&str_attrcomment, "Comment", RoleComment);
   commentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier, "Identifier");
+  identifierAttri_ = AddAttribute(&str_attridentifier, "Identifier", RoleIdentifier);
   invalidAttri_ = AddAttribute(&str_attrillegalchar, "Illegal char");
-  keyAttri_ = AddAttribute(&str_attrreservedword, "Reserved word");
+  keyAttri_ = AddAttribute(&str_attrreservedword, "Reserved word", RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber, "Number");
-  spaceAttri_ = AddAttribute(&str_attrspace, "Space");
+  numberAttri_ = AddAttribute(&str_attrnumber, "Number", RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, "Space", RoleWhitespace);
   spaceAttri_->SetForeground(clWindow);
-  stringAttri_ = AddAttribute(&str_attrstring, "String");
+  stringAttri_ = AddAttribute(&str_attrstring, "String", RoleString);
   symbolAttri_ = AddAttribute(&str_attrsymbol, "Symbol");
-  direcAttri_ = AddAttribute(&str_attrpreprocessor, "Preprocessor");
+  direcAttri_ = AddAttribute(&str_attrpreprocessor, "Preprocessor", RoleDirective);
   ConnectAttributes();
   SetDefaultFilter(str_filtercpp.text);
-}
-
-HighlighterAttributes* CppHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleDirective: return direcAttri_;
-    case RoleAsm: return asmAttri_;
-    default: return nullptr;
-  }
 }
 
 HighlighterCapabilities CppHighlighter::Capabilities() const {

@@ -55,7 +55,6 @@ class CppHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
   [[nodiscard]] HighlighterAttributes* DirecAttri() const { return direcAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "C++"; }
   [[nodiscard]] HighlighterCapabilities Capabilities() const override;
 

@@ -386,15 +386,15 @@ constexpr bool IsWhitespace(char c) { return c != 0 && c != '\n' && c != '\r' &&
 }  // namespace
 
 CssHighlighter::CssHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier);
-  keyAttri_ = AddAttribute(&str_attrkey);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrkey, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
-  spaceAttri_ = AddAttribute(&str_attrspace);
-  stringAttri_ = AddAttribute(&str_attrstring);
-  symbolAttri_ = AddAttribute(&str_attrsymbol);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, RoleSymbol);
   measurementUnitAttri_ = AddAttribute(&str_attrmeasurementunitvalue);
   selectorAttri_ = AddAttribute(&str_attrselectorvalue);
   ConnectAttributes();
@@ -420,23 +420,9 @@ CssTokenKind CssHighlighter::WordKind(std::string_view word) {
   return kKeywordTable.Find(word).value_or(CssTokenKind::Identifier);
 }
 
-HighlighterAttributes* CssHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    default: return nullptr;
-  }
-}
-
 CharSet CssHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
+  CharSet set = AlnumUnderscoreHighChars();
   set.set('-');
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
   return set;
 }
 

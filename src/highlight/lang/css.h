@@ -42,7 +42,6 @@ class CssHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* MeasurementUnitAttri() const { return measurementUnitAttri_; }
   [[nodiscard]] HighlighterAttributes* SelectorAttri() const { return selectorAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "Cascading style sheets"; }

@@ -157,13 +157,13 @@ HtmlHighlighter::HtmlHighlighter() {
   docTypeAttri_->SetForeground(clBlack);
   docTypeAttri_->SetBackground(clYellow);
   docTypeAttri_->SetStyle({fsBold});
-  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text);
-  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text);
+  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text, RoleComment);
+  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text, RoleIdentifier);
   identifierAttri_->SetStyle({fsBold});
-  keyAttri_ = AddAttribute(&str_attrreservedword, str_attrreservedword.text);
+  keyAttri_ = AddAttribute(&str_attrreservedword, str_attrreservedword.text, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
   keyAttri_->SetForeground(0xFF0080);
-  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text);
+  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text, RoleWhitespace);
   symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text);
   symbolAttri_->SetStyle({fsBold});
   textAttri_ = AddAttribute(&str_attrtext, str_attrtext.text);
@@ -185,16 +185,6 @@ void HtmlHighlighter::SetMode(HtmlHighlighterMode value) {
   mode_ = value;
   SetRescanOnChange();
   NotifyHighlightChanged();
-}
-
-HighlighterAttributes* HtmlHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    default: return nullptr;
-  }
 }
 
 CharSet HtmlHighlighter::WordCharacters() const {

@@ -72,7 +72,6 @@ class HtmlHighlighter : public CustomXmlHighlighter {
   // A new mode changes which tags fold, so every line is scanned again.
   void SetMode(HtmlHighlighterMode value);
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "HTML document"; }
   [[nodiscard]] bool IsDefaultFilterStored() const override;

@@ -6,8 +6,19 @@ namespace ostrel {
 
 namespace {
 
-enum class Handler : std::uint8_t { LineEnd, Space, LineFeed, CarriageReturn, DoubleQuote, SingleQuote, Number,
-                                    Comment, Equals, Section, Text };
+enum class Handler : std::uint8_t {
+  LineEnd,
+  Space,
+  LineFeed,
+  CarriageReturn,
+  DoubleQuote,
+  SingleQuote,
+  Number,
+  Comment,
+  Equals,
+  Section,
+  Text
+};
 
 constexpr std::array<Handler, 256> kDispatch = [] {
   std::array<Handler, 256> t{};
@@ -28,45 +39,31 @@ constexpr std::array<Handler, 256> kDispatch = [] {
 constexpr Handler HandlerOf(char c) { return kDispatch[static_cast<unsigned char>(c)]; }
 constexpr bool IsLineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
 constexpr bool IsBlank(char c) { return c != 0 && HandlerOf(c) == Handler::Space; }
-constexpr bool IsContinuation(char c) { return static_cast<unsigned char>(c) >= 128 && static_cast<unsigned char>(c) <= 191; }
+constexpr bool IsContinuation(char c) {
+  return static_cast<unsigned char>(c) >= 128 && static_cast<unsigned char>(c) <= 191;
+}
 
 }  // namespace
 
 IniHighlighter::IniHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
   commentAttri_->SetForeground(clGreen);
   textAttri_ = AddAttribute(&str_attrtext);
   sectionAttri_ = AddAttribute(&str_attrsection);
   sectionAttri_->SetStyle({fsBold});
-  keyAttri_ = AddAttribute(&str_attrkey);
+  keyAttri_ = AddAttribute(&str_attrkey, RoleKeyword);
   keyAttri_->SetForeground(clBlue);
-  numberAttri_ = AddAttribute(&str_attrnumber);
-  spaceAttri_ = AddAttribute(&str_attrspace);
-  stringAttri_ = AddAttribute(&str_attrstring);
-  symbolAttri_ = AddAttribute(&str_attrsymbol);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, RoleSymbol);
   symbolAttri_->SetForeground(clRed);
   ConnectAttributes();
   SetDefaultFilter(str_filterini.text);
 }
 
-HighlighterAttributes* IniHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    default: return nullptr;
-  }
-}
-
-CharSet IniHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
-  return set;
-}
+CharSet IniHighlighter::WordCharacters() const { return AlnumUnderscoreHighChars(); }
 
 std::string IniHighlighter::SampleText() const {
   return "; Syntax highlighting\r\n[Section]\r\nKey=value\r\nString=\"Arial\"\r\nNumber=123456";
@@ -102,9 +99,7 @@ void IniHighlighter::NextToken() {
   TokenPos = Run;
   const char c = Line[Run];
   switch (HandlerOf(c)) {
-    case Handler::LineEnd:
-      kind_ = IniTokenKind::Null;
-      break;
+    case Handler::LineEnd: kind_ = IniTokenKind::Null; break;
     case Handler::Space:
       ++Run;
       kind_ = IniTokenKind::Space;
@@ -158,12 +153,8 @@ void IniHighlighter::NextToken() {
         ScanNumber();
       }
       break;
-    case Handler::DoubleQuote:
-      ScanString('"');
-      break;
-    case Handler::SingleQuote:
-      ScanString('\'');
-      break;
+    case Handler::DoubleQuote: ScanString('"'); break;
+    case Handler::SingleQuote: ScanString('\''); break;
   }
 }
 

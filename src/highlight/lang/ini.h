@@ -12,7 +12,7 @@ namespace ostrel {
 enum class IniTokenKind : std::uint8_t { Comment, Text, Section, Key, Null, Number, Space, String, Symbol };
 
 class IniHighlighter : public CustomHighlighter {
-public:
+ public:
   IniHighlighter();
 
   [[nodiscard]] HighlighterAttributes* CommentAttri() const { return commentAttri_; }
@@ -24,7 +24,6 @@ public:
   [[nodiscard]] HighlighterAttributes* StringAttri() const { return stringAttri_; }
   [[nodiscard]] HighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "INI file"; }
@@ -37,7 +36,7 @@ public:
   [[nodiscard]] std::string_view TokenKindName(int kind) const override;
   [[nodiscard]] HighlighterAttributes* TokenAttribute() const override;
 
-private:
+ private:
   void ScanKey();
   void ScanText();
   void ScanNumber();

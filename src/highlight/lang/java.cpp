@@ -92,19 +92,19 @@ constexpr bool IsContinuation(char c) {
 
 JavaHighlighter::JavaHighlighter() {
   annotationAttri_ = AddAttribute(&str_attrannotation);
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
   documentAttri_ = AddAttribute(&str_attrdocumentation);
   documentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
   invalidAttri_ = AddAttribute(&str_attrinvalidsymbol);
-  keyAttri_ = AddAttribute(&str_attrreservedword);
+  keyAttri_ = AddAttribute(&str_attrreservedword, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
-  spaceAttri_ = AddAttribute(&str_attrspace);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
   spaceAttri_->SetForeground(clWindow);
-  stringAttri_ = AddAttribute(&str_attrstring);
-  symbolAttri_ = AddAttribute(&str_attrsymbol);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, RoleSymbol);
   ConnectAttributes();
   SetDefaultFilter(str_filterjava.text);
 }
@@ -125,23 +125,9 @@ std::unique_ptr<CustomHighlighter> CreateWindowJava() {
 
 bool JavaHighlighter::IsKeyword(std::string_view word) { return kKeywordTable.Contains(word); }
 
-HighlighterAttributes* JavaHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    default: return nullptr;
-  }
-}
-
 CharSet JavaHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
+  CharSet set = AlnumUnderscoreHighChars();
   set.set('$');
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
   return set;
 }
 

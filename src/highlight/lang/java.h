@@ -41,7 +41,6 @@ class JavaHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* StringAttri() const { return stringAttri_; }
   [[nodiscard]] HighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "Java"; }

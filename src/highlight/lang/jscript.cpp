@@ -144,38 +144,22 @@ JScriptHighlighter::JScriptHighlighter() {
   InitFoldHighlighter();
   bracketAttri_ = AddAttribute(&str_attrbrackets, str_attrbrackets.text);
   bracketAttri_->SetStyle({fsBold});
-  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text);
+  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text, RoleComment);
   commentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text);
-  keyAttri_ = AddAttribute(&str_attrreservedword, str_attrreservedword.text);
+  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrreservedword, str_attrreservedword.text, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
   nonReservedKeyAttri_ = AddAttribute(&str_attrnonreservedkeyword, str_attrnonreservedkeyword.text);
   eventAttri_ = AddAttribute(&str_attrevent, str_attrevent.text);
   numberAttri_ = AddAttribute(&str_attrnumber, str_attrnumber.text);
-  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text);
-  stringAttri_ = AddAttribute(&str_attrstring, str_attrstring.text);
-  symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text);
+  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, str_attrstring.text, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text, RoleSymbol);
   ConnectAttributes();
   SetDefaultFilter(str_filterjscript.text);
 }
 
-HighlighterAttributes* JScriptHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    default: return nullptr;
-  }
-}
-
-CharSet JScriptHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
-  return set;
-}
+CharSet JScriptHighlighter::WordCharacters() const { return AlnumUnderscoreHighChars(); }
 
 std::string JScriptHighlighter::SampleText() const {
   return "// Syntax highlighting\r\n"

@@ -83,15 +83,15 @@ constexpr auto kKeywordTable = MakeKeywordTable<AsciiCaseFold>(std::to_array<Key
 
 LfmHighlighter::LfmHighlighter() {
   InitFoldHighlighter();
-  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text);
+  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text, RoleComment);
   commentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text);
-  keyAttri_ = AddAttribute(&str_attrkey, str_attrkey.text);
+  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrkey, str_attrkey.text, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber, str_attrnumber.text);
-  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text);
-  stringAttri_ = AddAttribute(&str_attrstring, str_attrstring.text);
-  symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text);
+  numberAttri_ = AddAttribute(&str_attrnumber, str_attrnumber.text, RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, str_attrstring.text, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text, RoleSymbol);
   ConnectAttributes();
   SetDefaultFilter(str_filterlfm.text);
   state_ = kNormal;
@@ -114,24 +114,7 @@ std::unique_ptr<CustomCodeFoldBlock> LfmHighlighter::CreateRootFoldBlock() {
   return root;
 }
 
-HighlighterAttributes* LfmHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    default: return nullptr;
-  }
-}
-
-CharSet LfmHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
-  return set;
-}
+CharSet LfmHighlighter::WordCharacters() const { return AlnumUnderscoreHighChars(); }
 
 std::string LfmHighlighter::SampleText() const {
   return "{ Form definition file (*.lfm, *.dfm) }\r\n"

@@ -40,7 +40,6 @@ class LfmHighlighter : public CustomFoldHighlighter {
   [[nodiscard]] int FoldConfigCount() const override { return 3; }
   [[nodiscard]] int FoldConfigInternalCount() const override { return 4; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "Form definition"; }

@@ -77,21 +77,21 @@ PasHighlighter::PasHighlighter() {
     dividers_[i]->SetMaxDrawDepth(kMaxDepth[i]);
     dividers_[i]->OnChange = [this](DividerDrawConfig*) { NotifyHighlightChanged(); };
   }
-  asmAttri_ = AddAttribute(&str_attrassembler);
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  asmAttri_ = AddAttribute(&str_attrassembler, RoleAsm);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
   ideDirectiveAttri_ = static_cast<HighlighterAttributesModifier*>(
       RegisterAttribute(std::make_unique<HighlighterAttributesModifier>(&str_attridedirective)));
-  identifierAttri_ = AddAttribute(&str_attridentifier);
-  keyAttri_ = AddAttribute(&str_attrreservedword);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrreservedword, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
-  spaceAttri_ = AddAttribute(&str_attrspace);
-  stringAttri_ = AddAttribute(&str_attrstring);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
   symbolAttri_ = AddAttribute(&str_attrsymbol);
   caseLabelAttri_ = static_cast<HighlighterAttributesModifier*>(
       RegisterAttribute(std::make_unique<HighlighterAttributesModifier>(&str_attrcaselabel)));
-  directiveAttri_ = AddAttribute(&str_attrdirective);
+  directiveAttri_ = AddAttribute(&str_attrdirective, RoleDirective);
   directiveAttri_->SetStyle({fsItalic});
   ideDirectiveResult_ = std::make_unique<HighlighterAttributesModifier>(&str_attridedirective);
   caseLabelResult_ = std::make_unique<HighlighterAttributesModifier>(&str_attrcaselabel);
@@ -151,20 +151,6 @@ void PasHighlighter::SetScanMode(PascalCompilerMode mode) {
   scanNested_ = mode == pcmObjFPC || mode == pcmFPC;
   Range().Mode = static_cast<std::int32_t>(scanMode_);
   Range().NestedComments = scanNested_;
-}
-
-HighlighterAttributes* PasHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleDirective: return directiveAttri_;
-    case RoleAsm: return asmAttri_;
-    default: return nullptr;
-  }
 }
 
 CharSet PasHighlighter::WordCharacters() const {

@@ -175,7 +175,6 @@ class PasHighlighter : public CustomFoldHighlighter {
   [[nodiscard]] PascalCompilerMode ScanCompilerMode() const { return scanMode_; }
   [[nodiscard]] bool ScanNestedComments() const { return scanNested_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "ObjectPascal"; }
   [[nodiscard]] HighlighterCapabilities Capabilities() const override;

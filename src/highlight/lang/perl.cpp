@@ -149,38 +149,24 @@ constexpr auto kKeywordTable = MakeKeywordTable<CaseSensitive>(kWords);
 }  // namespace
 
 PerlHighlighter::PerlHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
   invalidAttri_ = AddAttribute(&str_attrillegalchar);
-  keyAttri_ = AddAttribute(&str_attrreservedword);
+  keyAttri_ = AddAttribute(&str_attrreservedword, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
   operatorAttri_ = AddAttribute(&str_attroperator);
   pragmaAttri_ = AddAttribute(&str_attrpragma);
   pragmaAttri_->SetStyle({fsBold});
-  spaceAttri_ = AddAttribute(&str_attrspace);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
   spaceAttri_->SetForeground(clWindow);
-  stringAttri_ = AddAttribute(&str_attrstring);
-  symbolAttri_ = AddAttribute(&str_attrsymbol);
-  variableAttri_ = AddAttribute(&str_attrvariable);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, RoleSymbol);
+  variableAttri_ = AddAttribute(&str_attrvariable, RoleVariable);
   variableAttri_->SetStyle({fsBold});
   ConnectAttributes();
   SetDefaultFilter(str_filterperl.text);
-}
-
-HighlighterAttributes* PerlHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleVariable: return variableAttri_;
-    default: return nullptr;
-  }
 }
 
 CharSet PerlHighlighter::WordCharacters() const {

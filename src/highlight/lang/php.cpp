@@ -142,17 +142,17 @@ constexpr bool IsContinuation(char c) {
 }  // namespace
 
 PhpHighlighter::PhpHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
-  identifierAttri_ = AddAttribute(&str_attridentifier);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
   invalidSymbolAttri_ = AddAttribute(&str_attrinvalidsymbol);
-  keyAttri_ = AddAttribute(&str_attrreservedword);
+  keyAttri_ = AddAttribute(&str_attrreservedword, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
-  spaceAttri_ = AddAttribute(&str_attrspace);
-  stringAttri_ = AddAttribute(&str_attrstring);
-  symbolAttri_ = AddAttribute(&str_attrsymbol);
-  variableAttri_ = AddAttribute(&str_attrvariable);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, RoleSymbol);
+  variableAttri_ = AddAttribute(&str_attrvariable, RoleVariable);
   ConnectAttributes();
   SetDefaultFilter(str_filterphp.text);
 }
@@ -173,25 +173,7 @@ std::unique_ptr<CustomHighlighter> CreateWindowPhp() {
 
 bool PhpHighlighter::IsKeyword(std::string_view word) { return kKeywordTable.Contains(word); }
 
-HighlighterAttributes* PhpHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleVariable: return variableAttri_;
-    default: return nullptr;
-  }
-}
-
-CharSet PhpHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
-  return set;
-}
+CharSet PhpHighlighter::WordCharacters() const { return AlnumUnderscoreHighChars(); }
 
 std::string PhpHighlighter::SampleText() const {
   return "// Syntax highlighting\r\n"

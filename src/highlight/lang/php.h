@@ -47,7 +47,6 @@ class PhpHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
   [[nodiscard]] HighlighterAttributes* VariableAttri() const { return variableAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "PHP"; }

@@ -41,11 +41,11 @@ constexpr bool EqualsLower(std::string_view word, std::string_view lower) {
 }  // namespace
 
 PoHighlighter::PoHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetStyle({fsItalic});
   commentAttri_->SetForeground(clGreen);
   textAttri_ = AddAttribute(&str_attrtext);
-  keyAttri_ = AddAttribute(&str_attrkey);
+  keyAttri_ = AddAttribute(&str_attrkey, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
   keyAttri_->SetForeground(clBlue);
   identifierAttri_ = AddAttribute(&str_attridentifier, "Identifier");
@@ -56,21 +56,11 @@ PoHighlighter::PoHighlighter() {
   prevValueAttri_->SetForeground(clOlive);
   flagsAttri_ = AddAttribute(&str_attrflags, "Flags");
   flagsAttri_->SetForeground(clTeal);
-  spaceAttri_ = AddAttribute(&str_attrspace, "Space");
-  stringAttri_ = AddAttribute(&str_attrstring, "String");
+  spaceAttri_ = AddAttribute(&str_attrspace, "Space", RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, "String", RoleString);
   stringAttri_->SetForeground(clFuchsia);
   ConnectAttributes();
   SetDefaultFilter(str_filterpo.text);
-}
-
-HighlighterAttributes* PoHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    default: return nullptr;
-  }
 }
 
 CharSet PoHighlighter::WordCharacters() const {

@@ -21,7 +21,6 @@ class PoHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* KeyAttri() const { return keyAttri_; }
   [[nodiscard]] HighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "po language files"; }

@@ -120,18 +120,18 @@ const std::vector<PythonWord>& PythonHighlighter::WordKindList() const {
 }
 
 PythonHighlighter::PythonHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetForeground(clGray);
   commentAttri_->SetStyle({fsItalic});
   identifierAttri_ = AddAttribute(&str_attridentifier);
-  keyAttri_ = AddAttribute(&str_attrreservedword);
+  keyAttri_ = AddAttribute(&str_attrreservedword, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
   nonKeyAttri_ = AddAttribute(&str_attrnonreservedkeyword);
   nonKeyAttri_->SetForeground(clNavy);
   nonKeyAttri_->SetStyle({fsBold});
   systemAttri_ = AddAttribute(&str_attrsystem);
   systemAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
   numberAttri_->SetForeground(clBlue);
   hexAttri_ = AddAttribute(&str_attrhexadecimal);
   hexAttri_->SetForeground(clBlue);
@@ -139,12 +139,12 @@ PythonHighlighter::PythonHighlighter() {
   octalAttri_->SetForeground(clBlue);
   floatAttri_ = AddAttribute(&str_attrfloat);
   floatAttri_->SetForeground(clBlue);
-  spaceAttri_ = AddAttribute(&str_attrspace);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
   stringAttri_ = AddAttribute(&str_attrstring);
   stringAttri_->SetForeground(clBlue);
   docStringAttri_ = AddAttribute(&str_attrdocumentation);
   docStringAttri_->SetForeground(clTeal);
-  symbolAttri_ = AddAttribute(&str_attrsymbol);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, RoleSymbol);
   errorAttri_ = AddAttribute(&str_attrsyntaxerror);
   errorAttri_->SetForeground(clRed);
   ConnectAttributes();
@@ -207,22 +207,7 @@ PythonTokenKind PythonHighlighter::WordKind(const char* text) {
   return K::Identifier;
 }
 
-HighlighterAttributes* PythonHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    default: return nullptr;
-  }
-}
-
-CharSet PythonHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
-  return set;
-}
+CharSet PythonHighlighter::WordCharacters() const { return AlnumUnderscoreHighChars(); }
 
 std::string PythonHighlighter::SampleText() const {
   return "#!/usr/local/bin/python\r\n"

@@ -65,7 +65,6 @@ class PythonHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
   [[nodiscard]] HighlighterAttributes* ErrorAttri() const { return errorAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "Python"; }

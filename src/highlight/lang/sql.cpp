@@ -188,7 +188,7 @@ constexpr VariantName kVariantNames[] = {
 }  // namespace
 
 SqlHighlighter::SqlHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text);
+  commentAttri_ = AddAttribute(&str_attrcomment, str_attrcomment.text, RoleComment);
   commentAttri_->SetStyle({fsItalic});
   dataTypeAttri_ = AddAttribute(&str_attrdatatype, str_attrdatatype.text);
   dataTypeAttri_->SetStyle({fsBold});
@@ -198,19 +198,19 @@ SqlHighlighter::SqlHighlighter() {
   exceptionAttri_->SetStyle({fsItalic});
   functionAttri_ = AddAttribute(&str_attrfunction, str_attrfunction.text);
   functionAttri_->SetStyle({fsBold});
-  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text);
-  keyAttri_ = AddAttribute(&str_attrreservedword, str_attrreservedword.text);
+  identifierAttri_ = AddAttribute(&str_attridentifier, str_attridentifier.text, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrreservedword, str_attrreservedword.text, RoleKeyword);
   keyAttri_->SetStyle({fsBold});
-  numberAttri_ = AddAttribute(&str_attrnumber, str_attrnumber.text);
+  numberAttri_ = AddAttribute(&str_attrnumber, str_attrnumber.text, RoleNumber);
   plsqlAttri_ = AddAttribute(&str_attrplsql, str_attrplsql.text);
   plsqlAttri_->SetStyle({fsBold});
-  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text);
+  spaceAttri_ = AddAttribute(&str_attrspace, str_attrspace.text, RoleWhitespace);
   sqlPlusAttri_ = AddAttribute(&str_attrsqlplus, str_attrsqlplus.text);
   sqlPlusAttri_->SetStyle({fsBold});
-  stringAttri_ = AddAttribute(&str_attrstring, str_attrstring.text);
-  symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text);
+  stringAttri_ = AddAttribute(&str_attrstring, str_attrstring.text, RoleString);
+  symbolAttri_ = AddAttribute(&str_attrsymbol, str_attrsymbol.text, RoleSymbol);
   tableNameAttri_ = AddAttribute(&str_attrtablename, str_attrtablename.text);
-  variableAttri_ = AddAttribute(&str_attrvariable, str_attrvariable.text);
+  variableAttri_ = AddAttribute(&str_attrvariable, str_attrvariable.text, RoleVariable);
   ConnectAttributes();
   SetDefaultFilter(str_filtersql.text);
   // A new highlighter starts out in Sybase, going through the setter so that the table is built.
@@ -314,23 +314,8 @@ void SqlHighlighter::Assign(const CustomHighlighter* source) {
   if (const auto* sql = dynamic_cast<const SqlHighlighter*>(source)) SetSQLDialect(sql->SQLDialect());
 }
 
-HighlighterAttributes* SqlHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleVariable: return variableAttri_;
-    default: return nullptr;
-  }
-}
-
 CharSet SqlHighlighter::WordCharacters() const {
-  CharSet set = AlnumUnderscoreChars();
-  for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
+  CharSet set = AlnumUnderscoreHighChars();
   if (AtSignDialect()) set.set('@');
   if (dialect_ == sqlOracle) {
     set.set('#');

@@ -79,7 +79,6 @@ class SqlHighlighter : public CustomHighlighter {
   void SetTableNames(std::vector<std::string> value);
   [[nodiscard]] const HashEntryList& KeywordTable() const { return keywords_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "SQL"; }

@@ -59,7 +59,7 @@ constexpr bool IsContinuation(char c) {
 }  // namespace
 
 TexHighlighter::TexHighlighter() {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetForeground(clTeal);
   commentAttri_->SetStyle({});
   textAttri_ = AddAttribute(&str_attrtext);
@@ -68,7 +68,7 @@ TexHighlighter::TexHighlighter() {
   mathmodeAttri_ = AddAttribute(&str_attrmathmode);
   mathmodeAttri_->SetForeground(clOlive);
   mathmodeAttri_->SetStyle({fsBold});
-  spaceAttri_ = AddAttribute(&str_attrspace);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
   spaceAttri_->SetBackground(clWhite);
   spaceAttri_->SetStyle({});
   controlSequenceAttri_ = AddAttribute(&str_attrtexcommand);
@@ -83,14 +83,6 @@ TexHighlighter::TexHighlighter() {
   braceAttri_->SetStyle({fsBold});
   ConnectAttributes();
   SetDefaultFilter(str_filtertex.text);
-}
-
-HighlighterAttributes* TexHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    default: return nullptr;
-  }
 }
 
 std::string TexHighlighter::SampleText() const {

@@ -23,7 +23,6 @@ class TexHighlighter : public CustomHighlighter {
   [[nodiscard]] HighlighterAttributes* BracketAttri() const { return bracketAttri_; }
   [[nodiscard]] HighlighterAttributes* BraceAttri() const { return braceAttri_; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "TeX"; }
 

@@ -126,21 +126,21 @@ bool ShellWordList::Contains(const char* word, int length) const {
 }
 
 UnixShellScriptHighlighter::UnixShellScriptHighlighter() : secondKeyWords_(DefaultSecondKeyWords()) {
-  commentAttri_ = AddAttribute(&str_attrcomment);
+  commentAttri_ = AddAttribute(&str_attrcomment, RoleComment);
   commentAttri_->SetForeground(clGreen);
-  identifierAttri_ = AddAttribute(&str_attridentifier);
-  keyAttri_ = AddAttribute(&str_attrreservedword);
+  identifierAttri_ = AddAttribute(&str_attridentifier, RoleIdentifier);
+  keyAttri_ = AddAttribute(&str_attrreservedword, RoleKeyword);
   keyAttri_->SetForeground(clNavy);
   keyAttri_->SetStyle({fsBold});
   secondKeyAttri_ = AddAttribute(&str_attrsecondreservedword);
-  numberAttri_ = AddAttribute(&str_attrnumber);
+  numberAttri_ = AddAttribute(&str_attrnumber, RoleNumber);
   numberAttri_->SetForeground(clBlue);
-  spaceAttri_ = AddAttribute(&str_attrspace);
-  stringAttri_ = AddAttribute(&str_attrstring);
+  spaceAttri_ = AddAttribute(&str_attrspace, RoleWhitespace);
+  stringAttri_ = AddAttribute(&str_attrstring, RoleString);
   stringAttri_->SetForeground(clMaroon);
   symbolAttri_ = AddAttribute(&str_attrsymbol);
   symbolAttri_->SetForeground(clRed);
-  varAttri_ = AddAttribute(&str_attrvariable);
+  varAttri_ = AddAttribute(&str_attrvariable, RoleVariable);
   varAttri_->SetForeground(clPurple);
   ConnectAttributes();
   SetDefaultFilter(str_filterunixshellscript.text);
@@ -156,19 +156,6 @@ void UnixShellScriptHighlighter::SetSecondKeyWords(std::vector<std::string>& wor
 }
 
 bool UnixShellScriptHighlighter::WordIsKeyword(std::string_view word) const { return kKeywordTable.Contains(word); }
-
-HighlighterAttributes* UnixShellScriptHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return identifierAttri_;
-    case RoleKeyword: return keyAttri_;
-    case RoleString: return stringAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleNumber: return numberAttri_;
-    case RoleVariable: return varAttri_;
-    default: return nullptr;
-  }
-}
 
 std::string_view UnixShellScriptHighlighter::TokenKindName(int kind) const {
   static constexpr std::string_view kNames[] = {"Comment", "Identifier", "Key",    "Null",     "Number", "SecondKey",

@@ -64,7 +64,6 @@ class UnixShellScriptHighlighter : public CustomHighlighter {
   void SetSecondKeyWords(std::vector<std::string>&& words) { SetSecondKeyWords(words); }
 
   [[nodiscard]] bool WordIsKeyword(std::string_view word) const override;
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "UNIX Shell Script"; }
 
   void StartLine(std::string_view text, int line) override;

@@ -65,33 +65,22 @@ XmlHighlighter::XmlHighlighter() {
   symbol->SetForeground(clBlue);
   symbol->SetStyle({});
 
-  symbolAttri_ = RegisterAttribute(std::move(symbol));
+  symbolAttri_ = RegisterAttribute(std::move(symbol), RoleSymbol);
   processingInstructionAttri_ = RegisterAttribute(std::move(pi));
   docTypeAttri_ = RegisterAttribute(std::move(docType));
-  commentAttri_ = RegisterAttribute(std::move(comment));
-  elementAttri_ = RegisterAttribute(std::move(element));
-  attributeAttri_ = RegisterAttribute(std::move(attribute));
+  commentAttri_ = RegisterAttribute(std::move(comment), RoleComment);
+  elementAttri_ = RegisterAttribute(std::move(element), RoleKeyword);
+  attributeAttri_ = RegisterAttribute(std::move(attribute), RoleIdentifier);
   namespaceAttributeAttri_ = RegisterAttribute(std::move(nsAttribute));
   attributeValueAttri_ = RegisterAttribute(std::move(value));
   namespaceAttributeValueAttri_ = RegisterAttribute(std::move(nsValue));
   entityRefAttri_ = RegisterAttribute(std::move(entityRef));
   cdataAttri_ = RegisterAttribute(std::move(cdata));
-  spaceAttri_ = RegisterAttribute(std::move(space));
+  spaceAttri_ = RegisterAttribute(std::move(space), RoleWhitespace);
   textAttri_ = RegisterAttribute(std::move(text));
   ConnectAttributes();
   SetDefaultFilter(str_filterxml.text);
   state_ = XmlRangeState::Text;
-}
-
-HighlighterAttributes* XmlHighlighter::StandardAttribute(AttributeRole role) const {
-  switch (role) {
-    case RoleComment: return commentAttri_;
-    case RoleIdentifier: return attributeAttri_;
-    case RoleKeyword: return elementAttri_;
-    case RoleWhitespace: return spaceAttri_;
-    case RoleSymbol: return symbolAttri_;
-    default: return nullptr;
-  }
 }
 
 CharSet XmlHighlighter::WordCharacters() const {

@@ -88,7 +88,6 @@ class XmlHighlighter : public CustomXmlHighlighter {
   [[nodiscard]] bool WantBracesParsed() const { return wantBracesParsed_; }
   void SetWantBracesParsed(bool value) { wantBracesParsed_ = value; }
 
-  [[nodiscard]] HighlighterAttributes* StandardAttribute(AttributeRole role) const override;
   [[nodiscard]] CharSet WordCharacters() const override;
   [[nodiscard]] std::string SampleText() const override;
   [[nodiscard]] std::string LanguageTitle() const override { return "XML document"; }
