@@ -1,13 +1,149 @@
 #include "app/document_file.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/editor_control.h"
+#include "app/state_folder.h"
 
 namespace ostrel {
+
+namespace {
+
+// A file descriptor that closes itself.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Close(); }
+  [[nodiscard]] int get() const { return fd_; }
+  // The error of close itself counts: some file systems report a failed write only there.
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), std::min<size_t>(bytes.size(), 1 << 30), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+bool CopyAll(int from, int to) {
+  char buffer[1 << 16];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(from, buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)), offset)) return false;
+    offset += n;
+  }
+}
+
+// Kernel files look regular but are not documents: what they hold is made when read.
+bool OnPseudoFileSystem(const QByteArray& path) {
+  struct statfs fs {};
+  if (::statfs(path.constData(), &fs) != 0) return false;
+  return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEBUGFS_MAGIC;
+}
+
+std::optional<QString> NotRegularReason(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("it is a folder");
+  if (S_ISFIFO(st.st_mode)) return QStringLiteral("it is a FIFO (named pipe), not a regular file");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("it is a device, not a regular file");
+  if (S_ISSOCK(st.st_mode)) return QStringLiteral("it is a socket, not a regular file");
+  if (!S_ISREG(st.st_mode)) return QStringLiteral("it is not a regular file");
+  return std::nullopt;
+}
+
+// The file a save replaces: the target of a symbolic link (followed as far as it goes, even when
+// the last link is dangling), else the path itself.
+QByteArray SaveTarget(const QString& path) {
+  QByteArray target = QFile::encodeName(path);
+  for (int depth = 0; depth < 40; ++depth) {
+    char link[4096];
+    const ssize_t n = ::readlink(target.constData(), link, sizeof link - 1);
+    if (n <= 0) break;
+    QByteArray next(link, n);
+    if (!next.startsWith('/')) {
+      const qsizetype slash = target.lastIndexOf('/');
+      next.prepend(slash >= 0 ? target.left(slash + 1) : QByteArray());
+    }
+    target = next;
+  }
+  return target;
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return ".";
+  if (slash == 0) return "/";
+  return path.left(slash);
+}
+
+}  // namespace
+
+DiskIdentity IdentityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {true, static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<QString> NotADocumentReason(const QString& path) {
+  struct stat st {};
+  const QByteArray native = QFile::encodeName(path);
+  if (::stat(native.constData(), &st) != 0) return SystemReason(errno);
+  if (std::optional<QString> reason = NotRegularReason(st)) return reason;
+  if (OnPseudoFileSystem(native)) return QStringLiteral("it is a system file, not a regular file");
+  return std::nullopt;
+}
+
+QString SystemReason(int error, const QString& folder) {
+  switch (error) {
+    case ENOSPC: return QStringLiteral("the disk is full");
+    case EDQUOT: return QStringLiteral("the disk quota is used up");
+    case EFBIG: return QStringLiteral("the file is too large for this disk or limit");
+    case EROFS: return QStringLiteral("the file system is read-only");
+    case EISDIR: return QStringLiteral("it is a folder");
+    case ENOENT: return QStringLiteral("no such file or folder");
+    case ENOTDIR: return QStringLiteral("a part of the path is not a folder");
+    case EACCES:
+    case EPERM:
+      if (!folder.isEmpty()) return QStringLiteral("permission denied: the folder %1 is read-only").arg(folder);
+      return QStringLiteral("permission denied");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
 
 void LineEndDetector::Feed(std::string_view bytes) {
   if (bytes.empty() || seen_ == Seen::Decided) return;
@@ -32,6 +168,10 @@ void LineEndDetector::Feed(std::string_view bytes) {
 LineEnd LineEndDetector::Result() const { return seen_ == Seen::Cr ? LineEnd::CR : result_; }
 
 bool LoadDocument(const QString& path, EditorControl& editor, QString* error) {
+  if (std::optional<QString> reason = NotADocumentReason(path)) {
+    if (error != nullptr) *error = *reason;
+    return false;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error != nullptr) *error = file.errorString();
@@ -70,17 +210,128 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error) {
 }
 
 bool SaveDocument(const QString& path, const EditorControl& editor, QString* error) {
-  // QSaveFile writes a temporary file beside the target and renames it over the target only when
-  // everything was written; it gives the temporary file the target's permissions and follows a
-  // symbolic link to the file it names.
-  QSaveFile file(path);
-  const std::string_view bytes = editor.BytesView();
-  const auto length = static_cast<qint64>(bytes.size());
-  if (!file.open(QIODevice::WriteOnly) || (length > 0 && file.write(bytes.data(), length) != length) ||
-      !file.commit()) {
-    if (error != nullptr) *error = file.errorString();
+  return WriteFileBytes(path, editor.BytesView(), error);
+}
+
+namespace {
+
+// Writes `bytes` over the file `fd` holds open, after copying its old bytes to a safety copy; a
+// failure puts the old bytes back. The copy lives in the state folder, so a read-only folder
+// beside the file does not stop the save.
+bool WriteInPlace(int fd, const struct stat& st, std::string_view bytes, QString* error) {
+  QTemporaryFile copy(StateSubfolder(QStringLiteral("safety")) + QStringLiteral("/copy-XXXXXX"));
+  if (!copy.open()) {
+    // An unwritable state folder need not stop the save: the temporary folder holds the copy.
+    copy.setFileTemplate(QDir::tempPath() + QStringLiteral("/ostrel-safety-XXXXXX"));
+    if (!copy.open()) {
+      *error = QStringLiteral("no safety copy could be made: ") + copy.errorString();
+      return false;
+    }
+  }
+  if (!CopyAll(fd, copy.handle())) {
+    *error = QStringLiteral("no safety copy could be made: ") + SystemReason(errno);
     return false;
   }
+  // Written before it shrinks: until the end the file keeps its old blocks, so a full disk is met
+  // (if at all) only past the old length.
+  if (WriteAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0) {
+    return true;
+  }
+  *error = SystemReason(errno);
+  const bool restored = CopyAll(copy.handle(), fd) && ::ftruncate(fd, st.st_size) == 0 && ::fsync(fd) == 0;
+  if (!restored) {
+    copy.setAutoRemove(false);
+    *error += QStringLiteral("; the old text could not be put back, it is kept in %1").arg(copy.fileName());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WriteFileBytes(const QString& path, std::string_view bytes, QString* errorOut) {
+  QString ignored;
+  QString* error = errorOut != nullptr ? errorOut : &ignored;
+  const QByteArray target = SaveTarget(path);
+  const QByteArray folder = FolderOf(target);
+  const QString folderName = QFile::decodeName(folder);
+  struct stat st {};
+  const bool exists = ::stat(target.constData(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    *error = SystemReason(errno);
+    return false;
+  }
+  if (exists) {
+    if (std::optional<QString> reason = NotRegularReason(st)) {
+      *error = *reason;
+      return false;
+    }
+    if (OnPseudoFileSystem(target)) {
+      *error = QStringLiteral("it is a system file, not a regular file");
+      return false;
+    }
+  }
+  const bool mayRename = ::access(folder.constData(), W_OK | X_OK) == 0;
+  // A rename gives the file a new inode: the other names of a hard link would keep the old text,
+  // and only root can hand a new file to another owner.
+  const bool inPlace = exists && (!mayRename || st.st_nlink > 1 || (::geteuid() != 0 && st.st_uid != ::geteuid()));
+  if (inPlace) {
+    Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+      // The file itself refuses: say so, and what else the folder would have allowed.
+      *error = errno == EACCES ? QStringLiteral("permission denied: the file is read-only") : SystemReason(errno);
+      return false;
+    }
+    if (!WriteInPlace(fd.get(), st, bytes, error)) return false;
+    if (!fd.Close()) {
+      *error = SystemReason(errno);
+      return false;
+    }
+    return true;
+  }
+  if (!mayRename) {
+    *error = SystemReason(errno, folderName);
+    return false;
+  }
+  if (exists && ::access(target.constData(), W_OK) != 0) {
+    // A read-only file stays read-only, even where the folder would let us replace it.
+    *error = QStringLiteral("permission denied: the file is read-only");
+    return false;
+  }
+  QByteArray temp = folder + "/." + target.mid(target.lastIndexOf('/') + 1) + ".ostrel-XXXXXX";
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) {
+    *error = SystemReason(errno, errno == EACCES || errno == EPERM ? folderName : QString());
+    return false;
+  }
+  const auto fail = [&] {
+    *error = SystemReason(errno);
+    ::unlink(temp.constData());
+    return false;
+  };
+  if (!WriteAll(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0) return fail();
+  if (exists) {
+    // Owner and group first: changing them clears the set-user-ID and set-group-ID bits.
+    if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0 && ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // A group we do not belong to: the file is written in place, where it keeps it.
+      ::unlink(temp.constData());
+      Fd same(::open(target.constData(), O_RDWR | O_CLOEXEC));
+      if (same.get() < 0) {
+        *error = SystemReason(errno);
+        return false;
+      }
+      return WriteInPlace(same.get(), st, bytes, error) && same.Close();
+    }
+    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) return fail();
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd.get(), 0666 & ~mask) != 0) return fail();
+  }
+  if (!fd.Close()) return fail();
+  if (::rename(temp.constData(), target.constData()) != 0) return fail();
+  // The new name is on disk only when its folder is.
+  Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
   return true;
 }
 

@@ -1,12 +1,16 @@
 // A document's file: the one place the window reads and writes the bytes of the text it edits.
 // Loading keeps every byte as it stands (line ends, bytes that are not UTF-8, NUL bytes) and
-// notes the line end the file uses, so that new lines take it; saving replaces the file at once
-// (a temporary file renamed over it), so a crash or a full disk never leaves half a file, and
-// keeps its permissions and writes through a symbolic link to the link's target.
+// notes the line end the file uses, so that new lines take it; only regular files are read (a
+// FIFO would block, a device never ends). Saving replaces the file at once (a temporary file
+// renamed over it), so a crash or a full disk never leaves half a file; it keeps the file's owner,
+// group and mode bits and writes through a symbolic link to the link's target. Where a rename
+// would lose something (a second hard link, an owner we cannot give back, a folder we may not
+// write in) the file is written in place after a safety copy, which puts it back if that fails.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace ostrel {
@@ -28,6 +32,26 @@ class LineEndDetector {
   LineEnd result_ = LineEnd::LF;
 };
 
+// What tells whether another program changed, replaced or deleted a file since we read or wrote
+// it. Follows symbolic links, as loading and saving do.
+struct DiskIdentity {
+  bool exists = false;
+  std::int64_t size = 0;
+  std::int64_t mtimeNs = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const DiskIdentity&) const = default;
+};
+[[nodiscard]] DiskIdentity IdentityOf(const QString& path);
+
+// Why `path` cannot be opened as a document, checked before it is opened (a FIFO would block the
+// open itself); none when it is a regular file. Does not say whether it is readable.
+[[nodiscard]] std::optional<QString> NotADocumentReason(const QString& path);
+
+// The words for a failed system call, for messages that name a file; `folder` is the folder the
+// call wrote in, named when the folder is the cause.
+[[nodiscard]] QString SystemReason(int error, const QString& folder = {});
+
 // Replaces the editor's text by the file at `path` as one fresh, unmodified document. False with
 // `error` set when the file cannot be opened or read, or is too large; the text is then unchanged
 // unless the read failed after its first piece.
@@ -35,5 +59,7 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error = n
 // Writes the editor's text to `path`, byte for byte. False with `error` set when that fails; the
 // file is then as it was.
 bool SaveDocument(const QString& path, const EditorControl& editor, QString* error = nullptr);
+// Replaces the file at `path` (or the file a symbolic link there names) by `bytes`, as above.
+bool WriteFileBytes(const QString& path, std::string_view bytes, QString* error = nullptr);
 
 }  // namespace ostrel

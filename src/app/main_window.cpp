@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciprinter.h>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolTip>
 #include <stdexcept>
 
@@ -74,6 +76,10 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
   mText_->viewport()->installEventFilter(this);
   mText_->setAcceptDrops(true);
   connect(mText_, &EditorControl::changed, this, [this] { RunCommand([this] { mTextChange(); }); });
+  // Undo back to the saved text changes what Save offers.
+  connect(mText_, &QsciScintilla::modificationChanged, this, [this] { RunCommand([this] { UpdateCommandStates(); }); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+          [this] { RunCommand([this] { Item("mePaste")->setEnabled(toolkit_.ClipboardHasText()); }); });
 
   statusLabel_ = new QLabel(this);
   statusLabel_->setObjectName(QStringLiteral("StatBar"));
@@ -167,6 +173,20 @@ void MainWindow::FormCreate() {
 
 void MainWindow::showEvent(QShowEvent* event) { QMainWindow::showEvent(event); }
 
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Back from another program: it may have changed the file.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    QTimer::singleShot(0, this, [this] { RunCommand([this] { CheckDisk(); }); });
+  }
+}
+
+void MainWindow::UpdateCommandStates() {
+  mFileClick();
+  Item("meSelAll")->setEnabled(!mText_->IsEmpty());
+  mvFontClick();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_) {
     event->accept();
@@ -174,10 +194,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   bool close = false;
   RunCommand([&] {
+    const bool wasChanged = textChanged_;
     // A text that was neither saved nor given up keeps the window open.
     if (textChanged_ && !SaveWithQuestion()) return;
     close = toolkit_.Question(this, QStringLiteral("Do you really want to exit?"), QStringLiteral("Oops!")) ==
             Toolkit::Answer::Yes;
+    // A No to the save question gave the text up only for this exit: staying, it is still unsaved
+    // and the next close asks again.
+    if (!close && wasChanged && (mText_->Modified() || fileDeleted_)) textChanged_ = true;
   });
   if (close) {
     closeConfirmed_ = true;
@@ -222,10 +246,12 @@ void MainWindow::mfNewClick(QObject* /*sender*/) {
   if (textChanged_ && !SaveWithQuestion()) return;
   mText_->ClearLines();
   fileName_ = QLatin1String(kNoFileName);
+  FileLoaded({});
   SetCaptionStandard();
   setWindowIconText(FileNamePart(fileName_));
   SetStatus(QStringLiteral("New file was created"));
   SetRunVisible(false);
+  UpdateCommandStates();
 }
 
 void MainWindow::mfOpenClick(QObject* sender) {
@@ -233,13 +259,22 @@ void MainWindow::mfOpenClick(QObject* sender) {
   if (sender == Item("mfOpen")) {
     const QString path = toolkit_.OpenDialog(this, QStringLiteral("Open file"), QStringLiteral("."), SumFilter());
     if (path.isEmpty()) return;
-    fileName_ = path;
-    textChanged_ = false;
+    // The dialog's OK gives up the text only once the file is really opened.
+    OpenPath(path, true);
+    return;
   }
-  OpenWithoutDialog();
+  OpenPath(fileName_, false);
 }
 
-void MainWindow::OpenWithoutDialog() {
+void MainWindow::OpenWithoutDialog() { OpenPath(fileName_, false); }
+
+bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
+  // A refused file changes nothing: the old text keeps its name, so a later Save never writes it
+  // over the file that was refused.
+  const QString previousName = fileName_;
+  QAction* previousHighlighter = highlighterGroup_->checkedAction();
+  const bool runWasVisible = Item("meRun")->isVisible();
+  fileName_ = path;
   const QString ext = LowerAscii(ExtensionOf(fileName_)).mid(1);
   mvhAutoClick(Item("mvhNone"));
   SetRunVisible(false);
@@ -256,24 +291,72 @@ void MainWindow::OpenWithoutDialog() {
     }
     if (ext == QLatin1String("html") || ext == QLatin1String("htm")) SetRunVisible(true);
   }
-  if (QFileInfo(fileName_).isFile()) {
-    QString error;
-    if (!LoadDocument(fileName_, *mText_, &error)) throw std::runtime_error(error.toStdString());
-    SetCaptionStandard();
-    setWindowIconText(FileNamePart(fileName_));
-    SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was opened"));
-    AddToHistory(fileName_);
-  } else {
-    toolkit_.PlainMessage(this, QStringLiteral("File ") + fileName_ + QStringLiteral(" was not found"));
+  const DiskIdentity identity = IdentityOf(fileName_);
+  QString error;
+  if (!identity.exists) {
+    // Not found: the highlighter for the name stays chosen, as the name was asked for.
+    fileName_ = previousName;
+    SetRunVisible(runWasVisible);
+    toolkit_.PlainMessage(this, QStringLiteral("File ") + path + QStringLiteral(" was not found"));
+    UpdateCommandStates();
+    return false;
   }
+  if (!LoadDocument(fileName_, *mText_, &error)) {
+    fileName_ = previousName;
+    // A No to the save question gave the text up for a file that did not come: it is unsaved still.
+    if (mText_->Modified()) textChanged_ = true;
+    if (previousHighlighter != nullptr) mvhAutoClick(previousHighlighter);
+    SetRunVisible(runWasVisible);
+    const QString message = QStringLiteral("File %1 could not be opened: %2").arg(path, error);
+    SetStatus(message);
+    toolkit_.ErrorMessage(this, message);
+    UpdateCommandStates();
+    return false;
+  }
+  if (clearsTextChanged) textChanged_ = false;
+  FileLoaded(identity);
+  SetCaptionStandard();
+  setWindowIconText(FileNamePart(fileName_));
+  SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was opened"));
+  AddToHistory(fileName_);
+  UpdateCommandStates();
+  return true;
+}
+
+void MainWindow::FileLoaded(const DiskIdentity& identity) {
+  disk_ = identity;
+  diskAsked_ = {};
+  deletedNoted_ = false;
+  fileDeleted_ = false;
 }
 
 void MainWindow::mfReOpenClick(QObject* /*sender*/) {
+  // The text on screen is given up only when the user says so.
+  if (textChanged_ && mText_->Modified() && !SaveWithQuestion()) return;
+  ReloadFromDisk(false);
+}
+
+void MainWindow::ReloadFromDisk(bool keepView) {
   SetRunVisible(false);
   QString message;
-  if (QFileInfo(fileName_).isFile()) {
+  const DiskIdentity identity = IdentityOf(fileName_);
+  if (identity.exists) {
+    int line = 0, index = 0;
+    mText_->getCursorPosition(&line, &index);
+    const int firstVisible = mText_->firstVisibleLine();
     QString error;
-    if (!LoadDocument(fileName_, *mText_, &error)) throw std::runtime_error(error.toStdString());
+    if (!LoadDocument(fileName_, *mText_, &error)) {
+      const QString failure = QStringLiteral("File %1 could not be reopened: %2").arg(fileName_, error);
+      SetStatus(failure);
+      toolkit_.ErrorMessage(this, failure);
+      if (IsRunExtension(fileName_)) SetRunVisible(true);
+      return;
+    }
+    FileLoaded(identity);
+    if (keepView) {
+      mText_->setFirstVisibleLine(firstVisible);
+      mText_->setCursorPosition(line, index);
+    }
     AddToHistory(fileName_);
     message = QStringLiteral("File %1 was reopened").arg(fileName_);
     if (IsRunExtension(fileName_)) SetRunVisible(true);
@@ -282,16 +365,19 @@ void MainWindow::mfReOpenClick(QObject* /*sender*/) {
     toolkit_.PlainMessage(this, message);
   }
   SetStatus(message);
+  UpdateCommandStates();
 }
 
 bool MainWindow::SaveWithQuestion() { return mfSaveClick(this); }
 
 bool MainWindow::mfSaveClick(QObject* sender) {
-  if (!textChanged_ || !mText_->Modified()) return true;
+  if (!textChanged_ || !(mText_->Modified() || fileDeleted_)) return true;
   if (sender != Item("mfSave")) {
-    if (toolkit_.Question(this, QStringLiteral("Save this file?"), QStringLiteral("Oops!")) == Toolkit::Answer::No) {
-      textChanged_ = false;
-      return true;
+    const QString question = QStringLiteral("Save this file?\n\n") + fileName_;
+    switch (toolkit_.SaveQuestion(this, question, QStringLiteral("Oops!"))) {
+      case Toolkit::Answer::Cancel: return false;
+      case Toolkit::Answer::No: textChanged_ = false; return true;
+      case Toolkit::Answer::Yes: break;
     }
   }
   if (!fileName_.isEmpty() && fileName_ != QLatin1String(kNoFileName)) {
@@ -305,18 +391,34 @@ bool MainWindow::mfSaveClick(QObject* sender) {
   SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was saved"));
   if (IsRunExtension(fileName_)) SetRunVisible(true);
   setWindowIconText(FileNamePart(fileName_));
+  UpdateCommandStates();
   Item("mfSave")->setEnabled(false);
   return true;
 }
 
 bool MainWindow::SaveToFileName() {
+  // Another program's changes are not overwritten without a word.
+  const DiskIdentity now = IdentityOf(fileName_);
+  if (disk_.exists && now.exists && !(now == disk_)) {
+    if (toolkit_.Choice(this,
+                        QStringLiteral("%1 was changed by another program since it was opened or saved.\n\n"
+                                       "Save anyway, replacing those changes?")
+                            .arg(fileName_),
+                        QStringLiteral("Oops!"), QStringLiteral("Save anyway"),
+                        QStringLiteral("Cancel")) != Toolkit::Answer::Yes) {
+      return false;
+    }
+  }
   QString error;
   if (!SaveDocument(fileName_, *mText_, &error)) {
-    toolkit_.ErrorMessage(this, QStringLiteral("File %1 was not saved: %2").arg(fileName_, error));
+    const QString message = QStringLiteral("File %1 was not saved: %2").arg(fileName_, error);
+    SetStatus(message);
+    toolkit_.ErrorMessage(this, message);
     return false;
   }
   mText_->SetModified(false);
   mText_->MarkSaved();
+  FileLoaded(IdentityOf(fileName_));
   return true;
 }
 
@@ -325,9 +427,13 @@ bool MainWindow::mfSaveAsClick(QObject* /*sender*/) {
   const QString path = toolkit_.SaveDialog(this, SumFilter(), LowerAscii(ExtensionOf(fileName_)), fileName_);
   if (path.isEmpty()) return false;
   const QString previous = fileName_;
+  const DiskIdentity previousDisk = disk_;
   fileName_ = path;
+  // The dialog asked before replacing the chosen file; its state on disk is what is replaced.
+  disk_ = {};
   if (!SaveToFileName()) {
     fileName_ = previous;
+    disk_ = previousDisk;
     return false;
   }
   setWindowTitle(QLatin1String(kProgramTitle) + QLatin1String(kProgramAuthor) + QStringLiteral(" - [") + fileName_ +
@@ -336,16 +442,55 @@ bool MainWindow::mfSaveAsClick(QObject* /*sender*/) {
   textChanged_ = false;
   SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was saved"));
   if (IsRunExtension(fileName_)) SetRunVisible(true);
+  UpdateCommandStates();
   return true;
+}
+
+void MainWindow::CheckDisk() {
+  if (checkingDisk_ || fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName) || !disk_.exists) return;
+  const DiskIdentity now = IdentityOf(fileName_);
+  if (now == disk_ || (now.exists && now == diskAsked_)) return;
+  checkingDisk_ = true;
+  if (!now.exists) {
+    if (!deletedNoted_) {
+      deletedNoted_ = true;
+      SetStatus(QStringLiteral("File %1 was deleted by another program").arg(fileName_));
+      // The text exists nowhere else now: closing must ask to save it.
+      textChanged_ = true;
+      if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
+      // The control's modified flag cannot be set without an edit; the window's own flag makes
+      // Save (and the question before closing) treat the text as changed.
+      fileDeleted_ = true;
+      UpdateCommandStates();
+    }
+    checkingDisk_ = false;
+    return;
+  }
+  deletedNoted_ = false;
+  if (!textChanged_ || !mText_->Modified()) {
+    ReloadFromDisk(true);
+    SetStatus(QStringLiteral("File %1 was changed by another program and reloaded").arg(fileName_));
+  } else if (toolkit_.Choice(this,
+                             QStringLiteral("%1 was changed by another program.").arg(fileName_),
+                             QStringLiteral("Oops!"), QStringLiteral("Reload it (losing your changes)"),
+                             QStringLiteral("Keep your text")) == Toolkit::Answer::Yes) {
+    ReloadFromDisk(true);
+    textChanged_ = false;
+    if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
+  } else {
+    // Asked once per change on disk; Save asks again before overwriting it.
+    diskAsked_ = now;
+  }
+  checkingDisk_ = false;
 }
 
 void MainWindow::FormDropFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   const QString& first = paths.first();
-  if (first.isEmpty() || !QFileInfo(first).isFile()) return;
+  // Something that is there but no regular file (a folder, a FIFO) is refused by Open, with the reason.
+  if (first.isEmpty() || !QFileInfo::exists(first)) return;
   if (textChanged_ && !SaveWithQuestion()) return;
-  fileName_ = first;
-  OpenWithoutDialog();
+  OpenPath(first, false);
 }
 
 void MainWindow::msGoToLineClick(QObject* /*sender*/) {
@@ -362,14 +507,13 @@ void MainWindow::msGoToLineClick(QObject* /*sender*/) {
 
 void MainWindow::HFilesClickHistoryItem(HistoryFiles* /*sender*/, QAction* /*item*/, const QString& fileName) {
   if (fileName.isEmpty()) return;
-  if (!QFileInfo(fileName).isFile()) {
+  if (!QFileInfo::exists(fileName)) {
     SetStatus(QStringLiteral("File ") + fileName + QStringLiteral(" was not found"));
     return;
   }
   // The question comes before FileName changes, so a Yes saves the text to its own file.
   if (textChanged_ && !SaveWithQuestion()) return;
-  fileName_ = fileName;
-  OpenWithoutDialog();
+  OpenPath(fileName, false);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -571,6 +715,7 @@ void MainWindow::mhAboutClick(QObject* /*sender*/) {
 
 void MainWindow::mTextChange() {
   textChanged_ = true;
+  UpdateCommandStates();
   if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
   SetStatus(QString::number(mText_->LineCount()));
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/document_file.h"
 #include "app/toolkit.h"
 #include "ostrel_version.h"
 
@@ -104,6 +105,9 @@ class MainWindow : public QMainWindow {
   void msGoToLineClick(QObject* sender);
   void HFilesClickHistoryItem(HistoryFiles* sender, QAction* item, const QString& fileName);
   void mTextChange();
+  // Compares the file on disk with what was read or written last, and reacts to a change (run when
+  // the window becomes active again).
+  void CheckDisk();
 
   // Runs a command; an error that escapes it is shown in an error box and the window stays open.
   void RunCommand(const std::function<void()>& command);
@@ -111,6 +115,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +135,14 @@ class MainWindow : public QMainWindow {
   void SetCaptionStandard();
   void SetRunVisible(bool visible);
   void OpenWithoutDialog();
+  // Opens `path` (the name the user chose); a refusal leaves name, text and list as they were.
+  bool OpenPath(const QString& path, bool clearsTextChanged);
+  // The text on screen was read from or written to the file, which now looks like `identity`.
+  void FileLoaded(const DiskIdentity& identity);
+  // Reads FileName again; `keepView` keeps caret and scroll (a reload after another program's change).
+  void ReloadFromDisk(bool keepView);
+  // Sets every command's enabled state from the text and the window state.
+  void UpdateCommandStates();
   bool SaveWithQuestion();
   bool SaveToFileName();
   void SelectHighlighterItem(QAction* item);
@@ -155,6 +168,12 @@ class MainWindow : public QMainWindow {
   bool textChanged_ = false;
   QString programDir_;
   bool closeConfirmed_ = false;
+  // The file as last read or written; what the user was last asked about; whether it was deleted.
+  DiskIdentity disk_;
+  DiskIdentity diskAsked_;
+  bool deletedNoted_ = false;
+  bool fileDeleted_ = false;
+  bool checkingDisk_ = false;
 };
 
 }  // namespace ostrel

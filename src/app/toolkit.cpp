@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
@@ -42,6 +43,26 @@ Toolkit::Answer QtToolkit::Question(QWidget* parent, const QString& text, const 
                  QMessageBox::Yes
              ? Answer::Yes
              : Answer::No;
+}
+
+Toolkit::Answer QtToolkit::SaveQuestion(QWidget* parent, const QString& text, const QString& caption) {
+  switch (QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+  }
+}
+
+Toolkit::Answer QtToolkit::Choice(QWidget* parent, const QString& text, const QString& caption, const QString& yes,
+                                  const QString& no) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+  QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+  box.setDefaultButton(noButton);
+  box.setEscapeButton(noButton);
+  box.exec();
+  return box.clickedButton() == yesButton ? Answer::Yes : Answer::No;
 }
 
 void QtToolkit::Information(QWidget* parent, const QString& text, const QString& caption) {

@@ -16,12 +16,18 @@ namespace ostrel {
 
 class Toolkit {
  public:
-  enum class Answer { Yes, No };
+  enum class Answer { Yes, No, Cancel };
 
   virtual ~Toolkit() = default;
 
   // Modal boxes.
   virtual Answer Question(QWidget* parent, const QString& text, const QString& caption) = 0;
+  // The question before a changed text is given up: Yes, No or Cancel, where Esc and closing the
+  // box are Cancel.
+  virtual Answer SaveQuestion(QWidget* parent, const QString& text, const QString& caption) = 0;
+  // A question whose two answers are named by `yes` and `no`; Esc and closing the box are No.
+  virtual Answer Choice(QWidget* parent, const QString& text, const QString& caption, const QString& yes,
+                        const QString& no) = 0;
   virtual void Information(QWidget* parent, const QString& text, const QString& caption) = 0;
   virtual void PlainMessage(QWidget* parent, const QString& text) = 0;
   virtual void ErrorMessage(QWidget* parent, const QString& text) = 0;
@@ -57,6 +63,9 @@ class QtToolkit : public Toolkit {
   explicit QtToolkit(QString firstArgument) : firstArgument_(std::move(firstArgument)) {}
 
   Answer Question(QWidget* parent, const QString& text, const QString& caption) override;
+  Answer SaveQuestion(QWidget* parent, const QString& text, const QString& caption) override;
+  Answer Choice(QWidget* parent, const QString& text, const QString& caption, const QString& yes,
+                const QString& no) override;
   void Information(QWidget* parent, const QString& text, const QString& caption) override;
   void PlainMessage(QWidget* parent, const QString& text) override;
   void ErrorMessage(QWidget* parent, const QString& text) override;

@@ -354,11 +354,15 @@ void MainWindowTest::CloseWithChangedTextAsksToSaveFirst() {
   QVERIFY(w->TextChanged());
   tk.answers = {Answer::No, Answer::No};
   QVERIFY(!w->close());
-  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?", "question|Oops!|Do you really want to exit?"}));
+  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?\n\nunknown.txt", "question|Oops!|Do you really want to exit?"}));
   QVERIFY(w->isVisible());
-  QVERIFY(!w->TextChanged());
-  Type(*w, "!");
+  // The No gave the text up only for that exit: staying, it is unsaved still and the next close
+  // asks again.
   QVERIFY(w->TextChanged());
+  tk.log.clear();
+  tk.answers = {Answer::Cancel};
+  QVERIFY(!w->close());
+  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?\n\nunknown.txt"}));
 }
 
 void MainWindowTest::CancelledSaveAsKeepsTextAndWindow() {
@@ -372,7 +376,7 @@ void MainWindowTest::CancelledSaveAsKeepsTextAndWindow() {
   // window stays and the exit question is not asked.
   tk.answers = {Answer::Yes};
   QVERIFY(!w->close());
-  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?", "save|.txt|"}));
+  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?\n\nunknown.txt", "save|.txt|"}));
   QVERIFY(w->isVisible());
   QVERIFY(w->TextChanged());
   QCOMPARE(w->windowTitle(), caption);

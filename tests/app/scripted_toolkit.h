@@ -13,7 +13,7 @@ namespace ostrel::test {
 
 class ScriptedToolkit : public Toolkit {
  public:
-  std::deque<Answer> answers;     // for Question, in order; an unscripted question answers No
+  std::deque<Answer> answers;     // for Question, SaveQuestion and Choice, in order; unscripted: No
   std::deque<QString> openPaths;  // for OpenDialog; empty string = Cancel
   std::deque<QString> savePaths;  // for SaveDialog; empty string = Cancel
   std::optional<QFont> font;      // for FontDialog; none = Cancel
@@ -38,6 +38,14 @@ class ScriptedToolkit : public Toolkit {
     Answer a = answers.front();
     answers.pop_front();
     return a;
+  }
+  Answer SaveQuestion(QWidget* w, const QString& text, const QString& caption) override {
+    return Question(w, text, caption);
+  }
+  Answer Choice(QWidget* w, const QString& text, const QString& caption, const QString& yes,
+                const QString& no) override {
+    log << QStringLiteral("choice|%1/%2").arg(yes, no);
+    return Question(w, text, caption);
   }
   void Information(QWidget*, const QString& text, const QString& caption) override {
     log << QStringLiteral("information|%1|%2").arg(caption, text);
