@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   [[nodiscard]] bool Modified() const;
   void SetModified(bool modified);
   // Change marks of edited lines turn from "modified" to "saved".
+  // Called before each change of the text that is not a load: an insert at a byte position with
+  // its bytes, or a delete of `length` bytes there.
+  using EditObserver = std::function<void(bool insert, long position, std::string_view inserted, long length)>;
+  void SetEditObserver(EditObserver observer) { editObserver_ = std::move(observer); }
   void MarkSaved();
   // 0 none, 1 modified, 2 saved: the change mark kept for `line`.
   [[nodiscard]] int ChangeMark(int line) const;
@@ -159,6 +164,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   std::unique_ptr<QTimer> pairTimer_;
   bool pairMarked_ = false;  // the pair indicator is on somewhere
   bool loading_ = false;
+  EditObserver editObserver_;
   int loadOldCount_ = 0;
   bool forceStyling_ = false;
 

@@ -14,7 +14,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QLocale>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTimer>
@@ -24,6 +26,8 @@
 #include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/find_bar.h"
+#include "app/recovery.h"
+#include "app/state_folder.h"
 #include "export/html_exporter.h"
 #include "highlight/highlighter.h"
 #include "highlight/lang/registry.h"
@@ -98,6 +102,9 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
 }
 
 MainWindow::~MainWindow() {
+  // A window that goes without a crash leaves no record behind.
+  DropRecovery();
+  if (mText_ != nullptr) mText_->SetEditObserver(nullptr);
   // The editor lets go of its highlighter before the highlighters go.
   if (mText_ != nullptr) mText_->SetHighlighter(nullptr);
 }
@@ -164,11 +171,129 @@ void MainWindow::FormCreate() {
   HFiles_->SetLocalPath(programDir_);
   HFiles_->SetIniFile(HistoryFiles::IniPathFor(programDir_, QStringLiteral("hfiles.ini")));
   RunCommand([this] { HFiles_->RebuildMenu(); });
+  // Recovery is on unless the INI file turns it off ([Recovery] Enabled=0).
+  const QSettings ini(HFiles_->IniFile(), QSettings::IniFormat);
+  if (ini.value(QStringLiteral("Recovery/Enabled"), true).toBool()) {
+    recovery_ = std::make_unique<RecoveryJournal>(StateSubfolder(QStringLiteral("recovery")));
+  }
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setInterval(500);
+  connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunCommand([this] { FlushRecovery(); }); });
+  mText_->SetEditObserver([this](bool insert, long position, std::string_view bytes, long length) {
+    RecordEdit(insert, position, bytes, length);
+  });
   const QString argument = toolkit_.FirstArgument();
   if (!argument.isEmpty() && QFileInfo(argument).isFile()) {
     fileName_ = argument;
     RunCommand([this] { mfOpenClick(this); });
   }
+  // Once the window is up: what a crashed window left behind.
+  if (recovery_ != nullptr && recovery_->Enabled()) {
+    QTimer::singleShot(0, this, [this] { RunCommand([this] { OfferRecovery(); }); });
+  }
+}
+
+// --- crash recovery
+
+void MainWindow::RecordEdit(bool insert, long position, std::string_view bytes, long length) {
+  if (recovery_ == nullptr || !recovery_->Enabled()) return;
+  if (!recovery_->Active()) StartRecovery();
+  if (insert) {
+    recovery_->Insert(position, bytes);
+  } else {
+    recovery_->Delete(position, length);
+  }
+  if (!recoveryTimer_->isActive()) recoveryTimer_->start();
+}
+
+void MainWindow::StartRecovery() {
+  // Called before the first edit lands: the text on screen is still the file as read or saved,
+  // unless it has no file (or its file went); then the text itself is the base.
+  const bool untitled = fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName);
+  if (!untitled && disk_.exists && !fileDeleted_) {
+    recovery_->StartFromFile(fileName_, disk_);
+  } else {
+    recovery_->StartFromBytes(untitled ? QString() : fileName_, mText_->Bytes());
+  }
+}
+
+void MainWindow::FlushRecovery() {
+  if (recovery_ == nullptr) return;
+  if (recovery_->WantsSnapshot()) {
+    recovery_->Checkpoint(mText_->Bytes());
+  }
+  recovery_->Flush();
+  if (std::optional<QString> error = recovery_->TakeError()) {
+    SetStatus(QStringLiteral("Unsaved changes cannot be kept for recovery (%1); editing goes on").arg(*error));
+  }
+  if (!recovery_->Active()) recoveryTimer_->stop();
+}
+
+void MainWindow::DropRecovery() {
+  if (recovery_ == nullptr) return;
+  recovery_->Remove();
+  if (recoveryTimer_ != nullptr) recoveryTimer_->stop();
+}
+
+void MainWindow::OfferRecovery(const QString& path) {
+  if (recovery_ == nullptr || !recovery_->Enabled() || offeringRecovery_) return;
+  offeringRecovery_ = true;
+  const QString folder = StateSubfolder(QStringLiteral("recovery"));
+  const QString own = recovery_->RecordPath();
+  for (const QString& record : OrphanedRecords(folder)) {
+    if (record == own) continue;
+    if (!path.isEmpty()) {
+      const std::optional<QString> owner = RecordOwnerPath(record);
+      if (!owner || QFileInfo(*owner) != QFileInfo(path)) continue;
+    }
+    const std::optional<RecoveredText> recovered = RecoverRecord(record);
+    if (!recovered) continue;
+    RecordReplayed(record);
+    const QString name = recovered->path.isEmpty() ? QStringLiteral("an untitled text") : recovered->path;
+    QString question = QStringLiteral("Recover unsaved changes to %1 from %2?")
+                           .arg(name, QLocale().toString(recovered->modified, QLocale::ShortFormat));
+    if (!recovered->problems.isEmpty()) question += QStringLiteral("\n\n") + recovered->problems.join(QLatin1Char('\n'));
+    const Toolkit::Answer answer =
+        toolkit_.Choice(this, question, QStringLiteral("Recover unsaved changes"),
+                        {QStringLiteral("Recover"), QStringLiteral("Discard"), QStringLiteral("Later")}, 0);
+    if (answer == Toolkit::Answer::No) {
+      DeleteRecord(record);
+    } else if (answer == Toolkit::Answer::Yes) {
+      // The text on screen is given up only as the user decides.
+      if (textChanged_ && !SaveWithQuestion()) break;
+      RestoreRecovered(*recovered);
+      // The old record goes only once the new one holds the text.
+      if (recovery_->Active()) recovery_->Flush(true);
+      DeleteRecord(record);
+      if (!recovered->problems.isEmpty()) SetStatus(recovered->problems.join(QLatin1Char(' ')));
+      break;  // one text per window; the rest wait for Later
+    }
+  }
+  offeringRecovery_ = false;
+}
+
+void MainWindow::RestoreRecovered(const RecoveredText& recovered) {
+  if (!recovered.path.isEmpty() && QFileInfo(recovered.path).isFile() && OpenPath(recovered.path, true)) {
+    // The file as it is on disk, then the recovered text as one edit over it: Undo gives the file back.
+  } else {
+    mText_->ClearLines();
+    fileName_ = recovered.path.isEmpty() ? QLatin1String(kNoFileName) : recovered.path;
+    FileLoaded({});
+    SetCaptionStandard();
+    setWindowIconText(FileNamePart(fileName_));
+  }
+  mText_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+  mText_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+  mText_->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(recovered.text.size()),
+                        recovered.text.data());
+  mText_->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+  mText_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0);
+  mText_->Settle();
+  textChanged_ = true;
+  if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
+  SetStatus(QStringLiteral("Unsaved changes to %1 were recovered")
+                .arg(recovered.path.isEmpty() ? QStringLiteral("an untitled text") : recovered.path));
+  UpdateCommandStates();
 }
 
 void MainWindow::showEvent(QShowEvent* event) { QMainWindow::showEvent(event); }
@@ -205,6 +330,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   });
   if (close) {
     closeConfirmed_ = true;
+    DropRecovery();
     event->accept();
   } else {
     event->ignore();
@@ -244,6 +370,7 @@ void MainWindow::AddToHistory(const QString& fileName) { HFiles_->AddToHistory(f
 
 void MainWindow::mfNewClick(QObject* /*sender*/) {
   if (textChanged_ && !SaveWithQuestion()) return;
+  DropRecovery();
   mText_->ClearLines();
   fileName_ = QLatin1String(kNoFileName);
   FileLoaded({});
@@ -314,12 +441,22 @@ bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
     return false;
   }
   if (clearsTextChanged) textChanged_ = false;
+  DropRecovery();
   FileLoaded(identity);
   SetCaptionStandard();
   setWindowIconText(FileNamePart(fileName_));
   SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was opened"));
   AddToHistory(fileName_);
   UpdateCommandStates();
+  // A record a crashed window left for this file.
+  if (!offeringRecovery_ && recovery_ != nullptr) {
+    const QString opened = fileName_;
+    QTimer::singleShot(0, this, [this, opened] {
+      RunCommand([&] {
+        if (fileName_ == opened) OfferRecovery(opened);
+      });
+    });
+  }
   return true;
 }
 
@@ -352,6 +489,7 @@ void MainWindow::ReloadFromDisk(bool keepView) {
       if (IsRunExtension(fileName_)) SetRunVisible(true);
       return;
     }
+    DropRecovery();
     FileLoaded(identity);
     if (keepView) {
       mText_->setFirstVisibleLine(firstVisible);
@@ -404,8 +542,8 @@ bool MainWindow::SaveToFileName() {
                         QStringLiteral("%1 was changed by another program since it was opened or saved.\n\n"
                                        "Save anyway, replacing those changes?")
                             .arg(fileName_),
-                        QStringLiteral("Oops!"), QStringLiteral("Save anyway"),
-                        QStringLiteral("Cancel")) != Toolkit::Answer::Yes) {
+                        QStringLiteral("Oops!"), {QStringLiteral("Save anyway"), QStringLiteral("Cancel")},
+                        1) != Toolkit::Answer::Yes) {
       return false;
     }
   }
@@ -418,6 +556,7 @@ bool MainWindow::SaveToFileName() {
   }
   mText_->SetModified(false);
   mText_->MarkSaved();
+  DropRecovery();
   FileLoaded(IdentityOf(fileName_));
   return true;
 }
@@ -472,8 +611,9 @@ void MainWindow::CheckDisk() {
     SetStatus(QStringLiteral("File %1 was changed by another program and reloaded").arg(fileName_));
   } else if (toolkit_.Choice(this,
                              QStringLiteral("%1 was changed by another program.").arg(fileName_),
-                             QStringLiteral("Oops!"), QStringLiteral("Reload it (losing your changes)"),
-                             QStringLiteral("Keep your text")) == Toolkit::Answer::Yes) {
+                             QStringLiteral("Oops!"),
+                             {QStringLiteral("Reload it (losing your changes)"), QStringLiteral("Keep your text")},
+                             1) == Toolkit::Answer::Yes) {
     ReloadFromDisk(true);
     textChanged_ = false;
     if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));

@@ -20,6 +20,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 namespace ostrel {
@@ -29,6 +30,8 @@ class EditorControl;
 class HtmlExporter;
 class FindBar;
 class HistoryFiles;
+class RecoveryJournal;
+struct RecoveredText;
 
 inline constexpr const char* kProgramTitle = "Ostrel v" OSTREL_VERSION;
 inline constexpr const char* kProgramAuthor = " by Wexdrol";
@@ -108,6 +111,11 @@ class MainWindow : public QMainWindow {
   // Compares the file on disk with what was read or written last, and reacts to a change (run when
   // the window becomes active again).
   void CheckDisk();
+  // Offers the recovery records that no live window holds (only those of `path` when given): run at
+  // start-up and when a file is opened.
+  void OfferRecovery(const QString& path = {});
+  // The recovery record of the text on screen; null when recovery is off.
+  [[nodiscard]] RecoveryJournal* Recovery() const { return recovery_.get(); }
 
   // Runs a command; an error that escapes it is shown in an error box and the window stays open.
   void RunCommand(const std::function<void()>& command);
@@ -143,6 +151,12 @@ class MainWindow : public QMainWindow {
   void ReloadFromDisk(bool keepView);
   // Sets every command's enabled state from the text and the window state.
   void UpdateCommandStates();
+  void StartRecovery();
+  void RecordEdit(bool insert, long position, std::string_view bytes, long length);
+  void FlushRecovery();
+  // The text on screen now matches its file (or was given up): its recovery record goes.
+  void DropRecovery();
+  void RestoreRecovered(const RecoveredText& recovered);
   bool SaveWithQuestion();
   bool SaveToFileName();
   void SelectHighlighterItem(QAction* item);
@@ -174,6 +188,9 @@ class MainWindow : public QMainWindow {
   bool deletedNoted_ = false;
   bool fileDeleted_ = false;
   bool checkingDisk_ = false;
+  std::unique_ptr<RecoveryJournal> recovery_;
+  QTimer* recoveryTimer_ = nullptr;
+  bool offeringRecovery_ = false;
 };
 
 }  // namespace ostrel

@@ -54,15 +54,22 @@ Toolkit::Answer QtToolkit::SaveQuestion(QWidget* parent, const QString& text, co
   }
 }
 
-Toolkit::Answer QtToolkit::Choice(QWidget* parent, const QString& text, const QString& caption, const QString& yes,
-                                  const QString& no) {
+Toolkit::Answer QtToolkit::Choice(QWidget* parent, const QString& text, const QString& caption,
+                                  const QStringList& buttons, int defaultButton) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
-  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
-  QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
-  box.setDefaultButton(noButton);
-  box.setEscapeButton(noButton);
+  QList<QPushButton*> pushButtons;
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    pushButtons << box.addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole
+                                                    : (i + 1 == buttons.size() ? QMessageBox::RejectRole
+                                                                               : QMessageBox::DestructiveRole));
+  }
+  if (pushButtons.isEmpty()) return Answer::Cancel;
+  box.setDefaultButton(pushButtons.value(defaultButton, pushButtons.last()));
+  box.setEscapeButton(pushButtons.last());
   box.exec();
-  return box.clickedButton() == yesButton ? Answer::Yes : Answer::No;
+  const auto index = pushButtons.indexOf(static_cast<QPushButton*>(box.clickedButton()));
+  const qsizetype chosen = index < 0 ? pushButtons.size() - 1 : index;
+  return chosen == 0 ? Answer::Yes : (chosen == 1 ? Answer::No : Answer::Cancel);
 }
 
 void QtToolkit::Information(QWidget* parent, const QString& text, const QString& caption) {

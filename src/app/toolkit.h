@@ -25,9 +25,10 @@ class Toolkit {
   // The question before a changed text is given up: Yes, No or Cancel, where Esc and closing the
   // box are Cancel.
   virtual Answer SaveQuestion(QWidget* parent, const QString& text, const QString& caption) = 0;
-  // A question whose two answers are named by `yes` and `no`; Esc and closing the box are No.
-  virtual Answer Choice(QWidget* parent, const QString& text, const QString& caption, const QString& yes,
-                        const QString& no) = 0;
+  // A question whose two or three answers are named by `buttons` (Yes, No, Cancel in that order);
+  // `defaultButton` is the one Enter takes; Esc and closing the box take the last.
+  virtual Answer Choice(QWidget* parent, const QString& text, const QString& caption, const QStringList& buttons,
+                        int defaultButton) = 0;
   virtual void Information(QWidget* parent, const QString& text, const QString& caption) = 0;
   virtual void PlainMessage(QWidget* parent, const QString& text) = 0;
   virtual void ErrorMessage(QWidget* parent, const QString& text) = 0;
@@ -64,8 +65,8 @@ class QtToolkit : public Toolkit {
 
   Answer Question(QWidget* parent, const QString& text, const QString& caption) override;
   Answer SaveQuestion(QWidget* parent, const QString& text, const QString& caption) override;
-  Answer Choice(QWidget* parent, const QString& text, const QString& caption, const QString& yes,
-                const QString& no) override;
+  Answer Choice(QWidget* parent, const QString& text, const QString& caption, const QStringList& buttons,
+                int defaultButton) override;
   void Information(QWidget* parent, const QString& text, const QString& caption) override;
   void PlainMessage(QWidget* parent, const QString& text) override;
   void ErrorMessage(QWidget* parent, const QString& text) override;

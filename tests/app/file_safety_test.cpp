@@ -248,7 +248,7 @@ void FileSafetyTest::FileChangedOrDeletedByAnotherProgram() {
   tk.answers = {Answer::No};
   w.CheckDisk();
   QCOMPARE(tk.log.size(), 2);
-  QVERIFY(tk.log[0].startsWith("choice|Reload it (losing your changes)/Keep your text"));
+  QCOMPARE(tk.log[0], QStringLiteral("choice|Reload it (losing your changes)/Keep your text|1"));
   QVERIFY(w.mText()->Bytes().find("mine ") != std::string::npos);
   w.CheckDisk();
   QCOMPARE(tk.log.size(), 2);

@@ -42,9 +42,9 @@ class ScriptedToolkit : public Toolkit {
   Answer SaveQuestion(QWidget* w, const QString& text, const QString& caption) override {
     return Question(w, text, caption);
   }
-  Answer Choice(QWidget* w, const QString& text, const QString& caption, const QString& yes,
-                const QString& no) override {
-    log << QStringLiteral("choice|%1/%2").arg(yes, no);
+  Answer Choice(QWidget* w, const QString& text, const QString& caption, const QStringList& buttons,
+                int defaultButton) override {
+    log << QStringLiteral("choice|%1|%2").arg(buttons.join(QLatin1Char('/'))).arg(defaultButton);
     return Question(w, text, caption);
   }
   void Information(QWidget*, const QString& text, const QString& caption) override {
