@@ -467,14 +467,10 @@ void EditorControl::UpdateChangeMarkers(int first, int last) {
 
 // --- keeping the storages in step
 
-void EditorControl::OnModified(int position, int type, const char* text, int length) {
+void EditorControl::OnModified(int position, int type, const char* /*text*/, int length) {
   if (loading_) return;
   if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
-  if (editObserver_) {
-    const bool insert = (type & SC_MOD_BEFOREINSERT) != 0;
-    editObserver_(insert, position, insert && text != nullptr ? std::string_view(text, static_cast<size_t>(length)) : std::string_view(),
-                  length);
-  }
+  if (editObserver_) editObserver_((type & SC_MOD_BEFOREINSERT) != 0, position, length);
   SettleNow();
   pending_.active = true;
   pending_.insert = (type & SC_MOD_BEFOREINSERT) != 0;

@@ -64,9 +64,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   [[nodiscard]] bool Modified() const;
   void SetModified(bool modified);
   // Change marks of edited lines turn from "modified" to "saved".
-  // Called before each change of the text that is not a load: an insert at a byte position with
-  // its bytes, or a delete of `length` bytes there.
-  using EditObserver = std::function<void(bool insert, long position, std::string_view inserted, long length)>;
+  // Called before each change of the text that is not a load: an insert or a delete of `length`
+  // bytes at a byte position. The inserted bytes are in the text from the next call on (the
+  // control does not hand them over before they land).
+  using EditObserver = std::function<void(bool insert, long position, long length)>;
   void SetEditObserver(EditObserver observer) { editObserver_ = std::move(observer); }
   void MarkSaved();
   // 0 none, 1 modified, 2 saved: the change mark kept for `line`.

@@ -179,9 +179,7 @@ void MainWindow::FormCreate() {
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setInterval(500);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunCommand([this] { FlushRecovery(); }); });
-  mText_->SetEditObserver([this](bool insert, long position, std::string_view bytes, long length) {
-    RecordEdit(insert, position, bytes, length);
-  });
+  mText_->SetEditObserver([this](bool insert, long position, long length) { RecordEdit(insert, position, length); });
   const QString argument = toolkit_.FirstArgument();
   if (!argument.isEmpty() && QFileInfo(argument).isFile()) {
     fileName_ = argument;
@@ -195,11 +193,27 @@ void MainWindow::FormCreate() {
 
 // --- crash recovery
 
-void MainWindow::RecordEdit(bool insert, long position, std::string_view bytes, long length) {
-  if (recovery_ == nullptr || !recovery_->Enabled()) return;
+void MainWindow::RecordLandedInsert() {
+  if (landedInsert_.second <= 0) return;
+  const auto [position, length] = landedInsert_;
+  landedInsert_ = {0, 0};
+  const auto* bytes = reinterpret_cast<const char*>(mText_->SendScintilla(
+      QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
+  if (bytes != nullptr) recovery_->Insert(position, std::string_view(bytes, static_cast<size_t>(length)));
+}
+
+void MainWindow::RecordEdit(bool insert, long position, long length) {
+  if (recovery_ == nullptr) return;
+  if (!recovery_->Enabled()) {
+    // Said once, after the edit's own status text.
+    if (!recoveryOffNoted_ && !recoveryTimer_->isActive()) recoveryTimer_->start();
+    return;
+  }
   if (!recovery_->Active()) StartRecovery();
+  // The previous insert has landed by now: its bytes can be read before this edit moves them.
+  RecordLandedInsert();
   if (insert) {
-    recovery_->Insert(position, bytes);
+    landedInsert_ = {position, length};
   } else {
     recovery_->Delete(position, length);
   }
@@ -219,9 +233,21 @@ void MainWindow::StartRecovery() {
 
 void MainWindow::FlushRecovery() {
   if (recovery_ == nullptr) return;
+  if (!recovery_->Enabled()) {
+    recoveryTimer_->stop();
+    if (!recoveryOffNoted_) {
+      recoveryOffNoted_ = true;
+      SetStatus(QStringLiteral("Unsaved changes cannot be kept for recovery (the state folder cannot be "
+                               "written); editing goes on"));
+    }
+    return;
+  }
   if (recovery_->WantsSnapshot()) {
+    // The snapshot holds every edit so far, the last insert included.
+    landedInsert_ = {0, 0};
     recovery_->Checkpoint(mText_->Bytes());
   }
+  if (recovery_->Active()) RecordLandedInsert();
   recovery_->Flush();
   if (std::optional<QString> error = recovery_->TakeError()) {
     SetStatus(QStringLiteral("Unsaved changes cannot be kept for recovery (%1); editing goes on").arg(*error));
@@ -229,7 +255,14 @@ void MainWindow::FlushRecovery() {
   if (!recovery_->Active()) recoveryTimer_->stop();
 }
 
+void MainWindow::SyncRecovery() {
+  if (recovery_ == nullptr || !recovery_->Enabled()) return;
+  if (recovery_->Active()) RecordLandedInsert();
+  recovery_->Flush(true);
+}
+
 void MainWindow::DropRecovery() {
+  landedInsert_ = {0, 0};
   if (recovery_ == nullptr) return;
   recovery_->Remove();
   if (recoveryTimer_ != nullptr) recoveryTimer_->stop();
@@ -263,7 +296,7 @@ void MainWindow::OfferRecovery(const QString& path) {
       if (textChanged_ && !SaveWithQuestion()) break;
       RestoreRecovered(*recovered);
       // The old record goes only once the new one holds the text.
-      if (recovery_->Active()) recovery_->Flush(true);
+      SyncRecovery();
       DeleteRecord(record);
       if (!recovered->problems.isEmpty()) SetStatus(recovered->problems.join(QLatin1Char(' ')));
       break;  // one text per window; the rest wait for Later

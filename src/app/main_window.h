@@ -116,6 +116,8 @@ class MainWindow : public QMainWindow {
   void OfferRecovery(const QString& path = {});
   // The recovery record of the text on screen; null when recovery is off.
   [[nodiscard]] RecoveryJournal* Recovery() const { return recovery_.get(); }
+  // Puts every edit so far into the recovery record on disk and waits for it.
+  void SyncRecovery();
 
   // Runs a command; an error that escapes it is shown in an error box and the window stays open.
   void RunCommand(const std::function<void()>& command);
@@ -152,7 +154,9 @@ class MainWindow : public QMainWindow {
   // Sets every command's enabled state from the text and the window state.
   void UpdateCommandStates();
   void StartRecovery();
-  void RecordEdit(bool insert, long position, std::string_view bytes, long length);
+  void RecordEdit(bool insert, long position, long length);
+  // Hands the bytes of the last insert to the record, once they are in the text.
+  void RecordLandedInsert();
   void FlushRecovery();
   // The text on screen now matches its file (or was given up): its recovery record goes.
   void DropRecovery();
@@ -191,6 +195,8 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<RecoveryJournal> recovery_;
   QTimer* recoveryTimer_ = nullptr;
   bool offeringRecovery_ = false;
+  bool recoveryOffNoted_ = false;
+  std::pair<long, long> landedInsert_{0, 0};  // position and length of an insert not yet recorded
 };
 
 }  // namespace ostrel

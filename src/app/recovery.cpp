@@ -318,9 +318,10 @@ QString RecoveryJournal::RecordPath() const {
 void RecoveryJournal::Begin(const QString& path) {
   path_ = path;
   static std::atomic<int> counter{0};
+  // Started first, sorted first.
   id_ = QStringLiteral("%1-%2-%3")
-            .arg(::getpid())
             .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(::getpid())
             .arg(counter.fetch_add(1));
   active_ = true;
   generation_ = 0;
@@ -489,7 +490,7 @@ QStringList OrphanedRecords(const QString& folder) {
   QStringList orphans;
   if (folder.isEmpty()) return orphans;
   const QFileInfoList journals =
-      QDir(folder).entryInfoList({QStringLiteral("*.journal")}, QDir::Files, QDir::Time | QDir::Reversed);
+      QDir(folder).entryInfoList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name);
   for (const QFileInfo& journal : journals) {
     const QString lockPath = Base(journal.filePath()) + QStringLiteral(".lock");
     const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);

@@ -81,7 +81,7 @@ struct RecoveredText {
   QStringList problems;
 };
 
-// The records in `folder` that no live window holds, oldest first.
+// The records in `folder` that no live window holds, the earliest started first.
 [[nodiscard]] QStringList OrphanedRecords(const QString& folder);
 // The path a record belongs to (empty for an untitled text), read from its head only.
 [[nodiscard]] std::optional<QString> RecordOwnerPath(const QString& record);
