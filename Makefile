@@ -41,6 +41,8 @@ bench: configure-test
 	@echo; echo "Editor control, 1,000,000 lines (INI, then Pascal):"
 	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-window-bench 1000000
 	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-window-bench 1000000 pas
+	@echo; echo "Crash recovery, 1,000,000 lines of C:"
+	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-recovery-bench 1000000
 
 fuzz: deps-test
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz

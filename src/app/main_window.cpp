@@ -306,21 +306,42 @@ void MainWindow::OfferRecovery(const QString& path) {
 }
 
 void MainWindow::RestoreRecovered(const RecoveredText& recovered) {
-  if (!recovered.path.isEmpty() && QFileInfo(recovered.path).isFile() && OpenPath(recovered.path, true)) {
-    // The file as it is on disk, then the recovered text as one edit over it: Undo gives the file back.
-  } else {
+  const bool opened =
+      !recovered.path.isEmpty() && QFileInfo(recovered.path).isFile() && OpenPath(recovered.path, true);
+  if (!opened) {
     mText_->ClearLines();
     fileName_ = recovered.path.isEmpty() ? QLatin1String(kNoFileName) : recovered.path;
     FileLoaded({});
     SetCaptionStandard();
     setWindowIconText(FileNamePart(fileName_));
   }
+  // Over the file as it is on disk: as one undoable change, so Undo gives the file back.
   mText_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-  mText_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-  mText_->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(recovered.text.size()),
-                        recovered.text.data());
+  if (opened && recovered.editsOverFile) {
+    for (const RecoveredText::Edit& edit : *recovered.editsOverFile) {
+      if (edit.insert) {
+        mText_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(edit.position),
+                              static_cast<long>(edit.position));
+        mText_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(edit.bytes.size()),
+                              edit.bytes.data());
+      } else {
+        mText_->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(edit.position),
+                              static_cast<long>(edit.length));
+      }
+    }
+  } else {
+    mText_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    mText_->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(recovered.text.size()),
+                          recovered.text.data());
+  }
   mText_->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
-  mText_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0);
+  // The caret goes where the last edit was, as the user left it.
+  long caret = 0;
+  if (opened && recovered.editsOverFile && !recovered.editsOverFile->empty()) {
+    const RecoveredText::Edit& last = recovered.editsOverFile->back();
+    caret = static_cast<long>(last.position + (last.insert ? last.bytes.size() : 0));
+  }
+  mText_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
   mText_->Settle();
   textChanged_ = true;
   if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));

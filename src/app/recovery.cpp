@@ -590,6 +590,8 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
   }
 
   std::optional<std::string> base;
+  const DiskIdentity now = head->path.isEmpty() ? DiskIdentity{} : IdentityOf(head->path);
+  const bool fileUnchanged = head->fromFile && now.exists && now == head->identity;
   if (baseDone) {
     base = ReadWhole(BaseFile(stem, head->generation));
     if (base && (base->size() != baseDone->first ||
@@ -599,10 +601,9 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
       result.problems << QStringLiteral("The record's copy of the original text is damaged.");
     }
   }
-  const DiskIdentity now = head->path.isEmpty() ? DiskIdentity{} : IdentityOf(head->path);
   if (!base && head->fromFile) {
     // The copy was not complete: the original serves only if it is still the file that was read.
-    if (now.exists && now == head->identity) {
+    if (fileUnchanged) {
       base = ReadWhole(head->path);
     } else {
       result.problems << QStringLiteral("%1 changed before the record had its own copy; the edits are applied to "
@@ -621,6 +622,10 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
                            .arg(head->path);
   }
 
+  // Edits replayed one by one in the window cost what they change; past this many, the text is
+  // put in whole.
+  constexpr size_t kMaxEditsOverFile = 20000;
+  if (fileUnchanged && edits.size() <= kMaxEditsOverFile) result.editsOverFile.emplace();
   GapText text(std::move(*base));
   size_t applied = 0;
   for (const Edit& edit : edits) {
@@ -629,10 +634,15 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
       damaged = true;
       break;
     }
+    const std::string_view bytes =
+        edit.tag == kInsert ? std::string_view(journalBytes->data() + edit.bytes, edit.length) : std::string_view();
     if (edit.tag == kInsert) {
-      text.Insert(edit.position, std::string_view(journalBytes->data() + edit.bytes, edit.length));
+      text.Insert(edit.position, bytes);
     } else {
       text.Erase(edit.position, edit.length);
+    }
+    if (result.editsOverFile) {
+      result.editsOverFile->push_back({edit.tag == kInsert, edit.position, edit.length, std::string(bytes)});
     }
     ++applied;
   }

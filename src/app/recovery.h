@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/document_file.h"
 
@@ -76,6 +77,16 @@ struct RecoveredText {
   QString path;         // empty for an untitled text
   QDateTime modified;   // when the record was last written
   std::string text;
+  // When the record's base is the file exactly as it is on disk now: the edits that lead from it to
+  // `text`, so the text can come back as edits over the file (cheap, and undoable). Empty when there
+  // are too many to replay one by one.
+  struct Edit {
+    bool insert;
+    size_t position;
+    size_t length;
+    std::string bytes;
+  };
+  std::optional<std::vector<Edit>> editsOverFile;
   // What went wrong on the way, in words (a damaged record, an original that changed); empty when
   // the text was rebuilt whole.
   QStringList problems;
