@@ -447,8 +447,6 @@ void MainWindow::mfOpenClick(QObject* sender) {
   OpenPath(fileName_, false);
 }
 
-void MainWindow::OpenWithoutDialog() { OpenPath(fileName_, false); }
-
 bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
   // A refused file changes nothing: the old text keeps its name, so a later Save never writes it
   // over the file that was refused.

@@ -144,7 +144,6 @@ class MainWindow : public QMainWindow {
   void SetStatus(const QString& text);
   void SetCaptionStandard();
   void SetRunVisible(bool visible);
-  void OpenWithoutDialog();
   // Opens `path` (the name the user chose); a refusal leaves name, text and list as they were.
   bool OpenPath(const QString& path, bool clearsTextChanged);
   // The text on screen was read from or written to the file, which now looks like `identity`.
