@@ -245,6 +245,7 @@ void RecoveryTest::ReplayThatNeverFinishesIsSetAside() {
 
 void RecoveryTest::UnwritableStateFolderIsSaidOnce() {
   QTemporaryDir dir;
+  const QByteArray own = qgetenv("XDG_STATE_HOME");
   WriteFile(dir.filePath("not-a-folder"), "");
   qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("not-a-folder")));
   ScriptedToolkit tk;
@@ -256,7 +257,7 @@ void RecoveryTest::UnwritableStateFolderIsSaidOnce() {
   w.mText()->Settle();
   QVERIFY(!w.StatusText().contains("recovery"));
   QCOMPARE(w.mText()->Bytes(), std::string("ab"));
-  qunsetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", own);
 }
 
 int main(int argc, char* argv[]) {
@@ -265,6 +266,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     return RunChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromUtf8(argv[4]));
   }
+  // Records of its own, apart from other tests and other runs at the same time; the children inherit it.
+  QTemporaryDir state;
+  qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
   QApplication app(argc, argv);
   RecoveryTest test;
   return QTest::qExec(&test, argc, argv);
