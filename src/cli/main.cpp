@@ -1,4 +1,6 @@
 // ostrel-highlight: runs the editor's highlighters over a file without a display.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -129,39 +131,113 @@ size_t ReadAt(int fd, char* to, size_t n, size_t offset, const std::string& path
   return done;
 }
 
-// The input file (or standard input), read into a buffer of its own size when it is a regular
-// file.
-ostrel::cli::TextView ReadInput(const std::string& path) {
-  if (path.empty() || path == "-") {
-    std::ios::sync_with_stdio(false);
-    return ostrel::cli::TextView(
-        std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()));
+// Regular files up to this size are read into memory, in one or two pieces: that is the fastest
+// way in for the texts people highlight (the file cache's small pages cost more to scan in place
+// than the copy into huge pages). Larger ones are mapped read-only, so that the process holds
+// no copy of them: its own memory is the line index and a few megabytes, whatever the file's size.
+constexpr size_t kMapFrom = size_t{16} << 20;
+// What a pipe, a terminal or a device may send at most. Such an input can be neither mapped nor
+// read twice, so it is held in memory as it arrives; past this much it is refused with a message
+// instead of growing until memory runs out (`/dev/zero` never ends). 256 MB is far more than any
+// source text piped through a highlighter, and reading it costs a fraction of a second; a larger
+// text can be saved to a file, which is then mapped whatever its size.
+constexpr size_t kUnmappedLimit = size_t{256} << 20;
+
+// The input: its text, the mapping that holds it when the file is mapped, and the identity of the
+// file it came from (none for a pipe), which no output may have.
+class Input {
+ public:
+  Input() = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input() {
+    if (mapped_ != nullptr) munmap(mapped_, mappedSize_);
   }
+  std::optional<ostrel::cli::TextView> text;
+  bool regular = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  void Map(int fd, size_t size, const std::string& name) {
+    void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) throw IoError("cannot read " + name + ": " + std::strerror(errno));
+    mapped_ = p;
+    mappedSize_ = size;
+    // Both export threads read their part from start to end.
+    madvise(p, size, MADV_SEQUENTIAL);
+    text.emplace(ostrel::cli::TextView::ReadOnly{}, std::string_view(static_cast<const char*>(p), size));
+  }
+
+ private:
+  void* mapped_ = nullptr;
+  size_t mappedSize_ = 0;
+};
+
+// Opens the input file (or takes standard input) and learns what it is, without reading it.
+struct OpenedInput {
+  int fd = -1;
+  bool owned = false;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw IoError("cannot read " + path + ": " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw IoError("cannot read " + path + ": it is a folder");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw IoError("cannot read " + path + ": " + std::strerror(errno));
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
-  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  std::string name;
+  ~OpenedInput() {
+    if (owned) ::close(fd);
+  }
+};
+
+void OpenInput(const std::string& path, OpenedInput& in) {
+  if (path.empty() || path == "-") {
+    in.fd = STDIN_FILENO;
+    in.name = "standard input";
+  } else {
+    in.name = path;
+    in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) {
+      struct stat st {};
+      if (errno == EISDIR || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        throw IoError("cannot read " + path + ": it is a folder");
+      throw IoError("cannot read " + path + ": " + std::strerror(errno));
+    }
+    in.owned = true;
+  }
+  if (fstat(in.fd, &in.st) != 0) throw IoError("cannot read " + in.name + ": " + std::strerror(errno));
+  if (S_ISDIR(in.st.st_mode)) throw IoError("cannot read " + in.name + ": it is a folder");
+}
+
+// Reads the opened input: a regular file into a buffer of its own size (a large one mapped), any
+// other input as it comes, up to kUnmappedLimit.
+void ReadInput(const OpenedInput& in, Input& input) {
+  const std::string& path = in.name;
+  const int fd = in.fd;
+  const bool regular = S_ISREG(in.st.st_mode);
+  input.regular = regular;
+  input.device = in.st.st_dev;
+  input.inode = in.st.st_ino;
+  size_t capacity = regular && in.st.st_size > 0 ? static_cast<size_t>(in.st.st_size) : 0;
+  if (regular && capacity > kMapFrom && lseek(fd, 0, SEEK_CUR) == 0) {
+    input.Map(fd, capacity, path);
+    return;
+  }
+  // Standard input redirected from a file may stand anywhere in it; it is read from there.
+  const off_t here = regular ? lseek(fd, 0, SEEK_CUR) : 0;
+  const size_t from = here > 0 ? static_cast<size_t>(here) : 0;
+  capacity = capacity > from ? capacity - from : 0;
   ostrel::LargeBytes data(capacity + 1);
   size_t size = 0;
   if (capacity >= kReadInTwoBytes && std::thread::hardware_concurrency() >= 2) {
     // Most of a large read is the kernel taking fresh memory for the copy: two threads share it.
-    const int fd = fileno(f);
     const size_t half = capacity / 2;
     size_t second = 0;
     std::exception_ptr secondError;
     std::thread reader([&] {
       try {
-        second = ReadAt(fd, data.data() + half, capacity - half, half, path);
+        second = ReadAt(fd, data.data() + half, capacity - half, from + half, path);
       } catch (...) {
         secondError = std::current_exception();
       }
     });
     size_t first = 0;
     try {
-      first = ReadAt(fd, data.data(), half, 0, path);
+      first = ReadAt(fd, data.data(), half, from, path);
     } catch (...) {
       reader.join();
       throw;
@@ -170,16 +246,25 @@ ostrel::cli::TextView ReadInput(const std::string& path) {
     if (secondError) std::rethrow_exception(secondError);
     // A file that shrank meanwhile ends where the first gap starts.
     size = first < half ? first : half + second;
-    if (std::fseek(f, static_cast<long>(size), SEEK_SET) != 0) {
-      throw IoError("cannot read " + path + ": " + std::strerror(errno));
-    }
   } else if (capacity > 0) {
-    size = std::fread(data.data(), 1, capacity, f);
+    size = ReadAt(fd, data.data(), capacity, from, path);
   }
-  // A file that grew meanwhile, or one whose size is not known: read on until its end.
+  // A file that grew meanwhile, or an input whose size is not known: read on until its end, up to
+  // the limit of what is held in memory.
   if (size == capacity) {
+    const size_t limit = std::max(capacity, kUnmappedLimit);
     char buf[1 << 16];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+    for (;;) {
+      const ssize_t got = regular ? pread(fd, buf, sizeof buf, static_cast<off_t>(from + size))
+                                  : ::read(fd, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw IoError("cannot read " + path + ": " + std::strerror(errno));
+      if (got == 0) break;
+      const auto n = static_cast<size_t>(got);
+      if (size + n > limit) {
+        throw IoError("cannot read " + path + ": " + (regular ? "it keeps growing" : "it is not a regular file") +
+                      " and holds more than " + std::to_string(limit >> 20) + " MB; save it to a file first");
+      }
       if (size + n > capacity) {
         capacity = std::max(2 * capacity, size + n);
         ostrel::LargeBytes bigger(capacity + 1);
@@ -190,31 +275,115 @@ ostrel::cli::TextView ReadInput(const std::string& path) {
       size += n;
     }
   }
-  if (std::ferror(f) != 0) throw IoError("cannot read " + path + ": read error");
-  return ostrel::cli::TextView(std::move(data), size);
+  input.text.emplace(std::move(data), size);
 }
 
-// Standard output or a file, opened with the first write.
+bool SameFile(const struct stat& st, const Input& input) {
+  return input.regular && st.st_dev == input.device && st.st_ino == input.inode;
+}
+
+// Standard output, or the file of -o. A file is written as a temporary file beside it, created
+// with the first write and renamed over it only when everything is written, so a write that
+// fails (a full disk) leaves the file as it was. A device or a pipe named by -o is written as it
+// is (nothing can be renamed over /dev/null).
 class Output {
  public:
   explicit Output(std::string path) : path_(std::move(path)) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
   }
+  bool ToStdout() const { return path_.empty() || path_ == "-"; }
+
+  // Refuses an output that is the input itself, by whatever name.
+  void CheckNotInput(const Input& input) const {
+    struct stat st {};
+    if (ToStdout()) {
+      if (fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, input)) {
+        throw IoError("cannot write standard output: it is the input file");
+      }
+    } else if (stat(path_.c_str(), &st) == 0 && SameFile(st, input)) {
+      throw IoError("cannot write " + path_ + ": it is the input file (by this or another name)");
+    }
+  }
+
   void Write(std::string_view data) {
-    if (file_ == nullptr) Open();
-    if (data.size() < kDirect) {
-      if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) Fail();
+    if (fd_ < 0) Open();
+    if (used_ + data.size() <= sizeof buffer_) {
+      std::memcpy(buffer_ + used_, data.data(), data.size());
+      used_ += data.size();
       return;
     }
-    // The export hands over large pieces: each goes out in one call, where the stream would
-    // first top up its small buffer and so make two of them.
-    if (std::fflush(file_) != 0) Fail();
-    const int fd = fileno(file_);
+    Flush();
+    if (data.size() < sizeof buffer_) {
+      std::memcpy(buffer_, data.data(), data.size());
+      used_ = data.size();
+      return;
+    }
+    // Large pieces go out in one call each.
+    WriteAll(data);
+  }
+
+  void Close() {
+    if (fd_ < 0) Open();
+    Flush();
+    if (fd_ == STDOUT_FILENO) return;
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) Fail();
+    if (temp_.empty()) return;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail();
+    temp_.clear();
+  }
+
+ private:
+  void Open() {
+    if (ToStdout()) {
+      fd_ = STDOUT_FILENO;
+      return;
+    }
+    struct stat st {};
+    const bool exists = stat(path_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+      if (S_ISDIR(st.st_mode)) throw IoError("cannot write " + path_ + ": it is a folder");
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd_ < 0) Fail();
+      return;
+    }
+    // The file a symbolic link points to is replaced, not the link.
+    target_ = path_;
+    if (exists) {
+      if (char* real = realpath(path_.c_str(), nullptr)) {
+        target_ = real;
+        std::free(real);
+      }
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    std::string temp = folder + "." + name + ".XXXXXX";
+    fd_ = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd_ < 0) Fail();
+    temp_ = temp;
+    if (exists) {
+      // The new file keeps the old one's permissions, and its owner where we may give it.
+      if (st.st_uid != geteuid() || st.st_gid != getegid()) (void)fchown(fd_, st.st_uid, st.st_gid);
+      if (fchmod(fd_, st.st_mode & 07777) != 0) Fail();
+    } else {
+      const mode_t mask = umask(0);
+      umask(mask);
+      if (fchmod(fd_, 0666 & ~mask) != 0) Fail();
+    }
+  }
+  void Flush() {
+    if (used_ == 0) return;
+    const size_t n = std::exchange(used_, 0);
+    WriteAll(std::string_view(buffer_, n));
+  }
+  void WriteAll(std::string_view data) {
     while (!data.empty()) {
-      const ssize_t n = ::write(fd, data.data(), data.size());
+      const ssize_t n = ::write(fd_, data.data(), data.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         Fail();
@@ -222,48 +391,17 @@ class Output {
       data.remove_prefix(static_cast<size_t>(n));
     }
   }
-  void Close() {
-    if (file_ == nullptr) Open();
-    if (file_ == stdout) {
-      if (std::fflush(stdout) != 0) Fail();
-      return;
-    }
-    std::FILE* f = std::exchange(file_, nullptr);
-    if (std::fclose(f) != 0) Fail();
-  }
-
- private:
-  void Open() {
-    if (path_.empty() || path_ == "-") {
-      file_ = stdout;
-      return;
-    }
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr) throw IoError("cannot write " + path_ + ": " + std::strerror(errno));
-  }
   [[noreturn]] void Fail() const {
-    const bool toStdout = path_.empty() || path_ == "-";
-    throw IoError((toStdout ? std::string("cannot write standard output") : "cannot write " + path_) + ": " +
+    throw IoError((ToStdout() ? std::string("cannot write standard output") : "cannot write " + path_) + ": " +
                   std::strerror(errno));
   }
-  static constexpr size_t kDirect = size_t{64} << 10;
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::string target_;  // the file the temporary one replaces
+  std::string temp_;    // the temporary file, while it is not yet renamed
+  int fd_ = -1;
+  size_t used_ = 0;
+  char buffer_[size_t{64} << 10];
 };
-
-void WriteOutput(const std::string& path, const std::string& data) {
-  if (path.empty() || path == "-") {
-    if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
-      throw IoError(std::string("cannot write standard output: ") + std::strerror(errno));
-    }
-    return;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) throw IoError("cannot write " + path + ": " + std::strerror(errno));
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) throw IoError("cannot write " + path + ": " + std::strerror(errno));
-}
 
 }  // namespace
 
@@ -311,38 +449,45 @@ int main(int argc, char** argv) {
     };
     std::unique_ptr<ostrel::CustomHighlighter> highlighter = makeHighlighter();
 
-    std::string out;
+    Output output(o.output);
+    const auto write = [&](std::string_view piece) { output.Write(piece); };
     if (o.format == "attributes") {
-      if (highlighter) out = ostrel::FormatAttributes(*highlighter);
-    } else {
-      ostrel::cli::TextView text = ReadInput(o.input);
-      if (o.format == "tokens") {
-        if (highlighter) out = ostrel::FormatTokens(*highlighter, text);
-      } else if (o.format == "folds") {
-        auto* folding = dynamic_cast<ostrel::CustomFoldHighlighter*>(highlighter.get());
-        if (folding == nullptr) {
-          throw UsageError("--format folds needs a folding language (" +
-                           std::string(language != nullptr ? language->name : "none") + " has no folds)");
-        }
-        out = ostrel::FormatFolds(*folding, text);
-      } else if (o.format == "html") {
-        // The output file is created with the first piece, so an export that stops creates none.
-        Output output(o.output);
-        highlighter.reset();  // the export makes its own
-        if (!ostrel::cli::StreamHtmlInTwo(makeHighlighter, text, o.htmlDocument,
-                                          [&](std::string_view piece) { output.Write(piece); })) {
-          // The window's export stops here without a file; so does the command line.
-          std::cerr << "ostrel-highlight: nothing exported ("
-                    << (language != nullptr ? "the text is empty" : "no highlighter") << ")\n";
-          return 0;
-        }
-        output.Close();
-        return 0;
-      } else {
-        throw UsageError("--format " + o.format + " is not available yet");
-      }
+      if (highlighter) output.Write(ostrel::FormatAttributes(*highlighter));
+      output.Close();
+      return 0;
     }
-    WriteOutput(o.output, out);
+    OpenedInput opened;
+    OpenInput(o.input, opened);
+    Input input;
+    input.regular = S_ISREG(opened.st.st_mode);
+    input.device = opened.st.st_dev;
+    input.inode = opened.st.st_ino;
+    // Before anything is read or written: writing the input while reading it would destroy it.
+    output.CheckNotInput(input);
+    ReadInput(opened, input);
+    ostrel::cli::TextView& text = *input.text;
+    if (o.format == "tokens") {
+      if (highlighter) ostrel::WriteTokens(*highlighter, text, write);
+    } else if (o.format == "folds") {
+      auto* folding = dynamic_cast<ostrel::CustomFoldHighlighter*>(highlighter.get());
+      if (folding == nullptr) {
+        throw UsageError("--format folds needs a folding language (" +
+                         std::string(language != nullptr ? language->name : "none") + " has no folds)");
+      }
+      ostrel::WriteFolds(*folding, text, write);
+    } else if (o.format == "html") {
+      // The output file is created with the first piece, so an export that stops creates none.
+      highlighter.reset();  // the export makes its own
+      if (!ostrel::cli::StreamHtmlInTwo(makeHighlighter, text, o.htmlDocument, write)) {
+        // The window's export stops here without a file; so does the command line.
+        std::cerr << "ostrel-highlight: nothing exported ("
+                  << (language != nullptr ? "the text is empty" : "no highlighter") << ")\n";
+        return 0;
+      }
+    } else {
+      throw UsageError("--format " + o.format + " is not available yet");
+    }
+    output.Close();
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "ostrel-highlight: " << e.what() << "\n" << kUsage << "\n";

@@ -10,27 +10,36 @@
 
 namespace ostrel::cli {
 
-TextView::TextView(std::string_view bytes) : bytes_(bytes.size() + 1), size_(bytes.size()) {
+TextView::TextView(std::string_view bytes) : bytes_(bytes.size() + 1), base_(bytes_.data()), size_(bytes.size()) {
   std::memcpy(bytes_.data(), bytes.data(), bytes.size());
   Split();
 }
 
-TextView::TextView(LargeBytes bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {
+TextView::TextView(LargeBytes bytes, std::size_t size) : bytes_(std::move(bytes)), base_(bytes_.data()), size_(size) {
   if (bytes_.size() <= size) throw std::invalid_argument("the buffer has no room for the final 0 byte");
+  Split();
+}
+
+TextView::TextView(ReadOnly /*tag*/, std::string_view bytes)
+    : base_(bytes.data()), size_(bytes.size()), zeroTerminated_(false) {
   Split();
 }
 
 namespace {
 
-// Indexes the line ends of the `size` bytes at `data` (data[size] is 0) into `ends` and overwrites
-// them with 0 bytes. Returns where the line after the last end found starts.
-template <typename Ends>
-std::size_t IndexLineEnds(char* data, std::size_t size, Ends& ends) {
+// Indexes the line ends of the `size` bytes at `data` into `ends` and, when `kWrite`, overwrites
+// them with 0 bytes (data[size] is 0 then). Returns where the line after the last end found starts.
+// An end already passed (the LF of a CRLF that crosses a block) lies before `start` and is skipped
+// whether it was overwritten or not.
+template <bool kWrite, typename Char, typename Ends>
+std::size_t IndexLineEnds(Char* data, std::size_t size, Ends& ends) {
   std::size_t start = 0;  // where the next line starts
   auto lineEnd = [&](std::size_t i) __attribute__((always_inline)) {
     const bool crlf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
-    data[i] = '\0';
-    if (crlf) data[i + 1] = '\0';
+    if constexpr (kWrite) {
+      data[i] = '\0';
+      if (crlf) data[i + 1] = '\0';
+    }
     start = i + (crlf ? 2 : 1);
     ends.push_back(start << 1 | (crlf ? 1 : 0));
   };
@@ -66,10 +75,16 @@ std::size_t IndexLineEnds(char* data, std::size_t size, Ends& ends) {
 }  // namespace
 
 void TextView::Split() {
-  char* const data = bytes_.data();
-  data[size_] = '\0';  // ends a final line without line end
   ends_.reserve(size_ / 24 + 1);
-  if (IndexLineEnds(data, size_, ends_) < size_) {
+  std::size_t lastStart = 0;
+  if (zeroTerminated_) {
+    char* const data = bytes_.data();
+    data[size_] = '\0';  // ends a final line without line end
+    lastStart = IndexLineEnds<true>(data, size_, ends_);
+  } else {
+    lastStart = IndexLineEnds<false>(base_, size_, ends_);
+  }
+  if (lastStart < size_) {
     if (ends_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("the text has too many lines");
     ends_.push_back((size_ + 1) << 1);  // the 0 byte behind the text stands in for its line end
   }

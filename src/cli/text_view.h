@@ -20,15 +20,19 @@ class TextView : public TextBuffer {
   // them (the view puts a 0 there): a file can be read straight into it without the buffer being
   // cleared first.
   TextView(LargeBytes bytes, std::size_t size);
+  // A view over bytes it must not change (a file mapped read-only, which the caller keeps mapped
+  // while the view lives): lines are not zero-terminated, and nothing is read past `bytes`.
+  struct ReadOnly {};
+  TextView(ReadOnly, std::string_view bytes);
 
   [[nodiscard]] int LineCount() const override { return static_cast<int>(ends_.size()); }
   [[nodiscard]] std::string_view Line(int line) const override {
     const auto i = static_cast<size_t>(line);
     const std::size_t start = i == 0 ? 0 : ends_[i - 1] >> 1;
     const std::size_t end = (ends_[i] >> 1) - 1 - (ends_[i] & 1);
-    return {bytes_.data() + start, end - start};
+    return {base_ + start, end - start};
   }
-  [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
+  [[nodiscard]] bool ZeroTerminatedLines() const override { return zeroTerminated_; }
   // Where line `line` starts in the text: the bytes of the lines before it with their line ends.
   [[nodiscard]] std::size_t LineOffset(int line) const {
     return line <= 0 ? 0 : ends_[static_cast<size_t>(line - 1)] >> 1;
@@ -38,7 +42,9 @@ class TextView : public TextBuffer {
   void Split();
 
   LargeBytes bytes_;
+  const char* base_ = nullptr;  // the text: bytes_ or the caller's read-only bytes
   std::size_t size_ = 0;
+  bool zeroTerminated_ = true;
   // Per line, eight bytes: the offset just past its line end (the final line without one ends at
   // the 0 byte behind the text) shifted left by one, and in the low bit whether that end is CRLF.
   std::vector<std::size_t, LargePageAllocator<std::size_t>> ends_;

@@ -63,6 +63,15 @@ constexpr size_t kMeetWithin = 4096;
 // and handed to the output in pieces of at most this size, as the exporters hand theirs.
 constexpr size_t kBlock = size_t{8} << 20;
 constexpr size_t kWritePiece = size_t{256} << 10;
+// Memory stays bounded whatever the text's size: the second thread exports at most this much of
+// the text's end (its HTML is about four times as large, held until the first thread reaches it),
+// and gives up, leaving the rest to the first thread, if its output waiting to be written reaches
+// kMostAhead. Once the first thread has met it, it waits instead while that much is waiting.
+constexpr size_t kMostForSecond = size_t{6} << 20;
+constexpr size_t kMostAhead = size_t{32} << 20;
+
+// Thrown in the second thread when its output would pass kMostAhead before the threads met.
+struct TooFarAhead {};
 
 // What the two threads share, guarded by `mutex`.
 struct Shared {
@@ -74,8 +83,13 @@ struct Shared {
     size_t outputSize;
   };
   std::vector<LineEnd> ends;
+  // The second thread's output from byte `blocks.front()` on: blocks[i] holds the bytes from
+  // (firstBlock + i) * kBlock; blocks written out are given back.
   std::vector<LargeBytes> blocks;
+  size_t firstBlock = 0;
   size_t written = 0;
+  size_t consumed = 0;    // what the first thread has written of it
+  bool met = false;       // the first thread writes the second one's output from now on
   bool done = false;      // the second thread writes nothing more
   bool complete = false;  // its export ran to the end of the text
   std::exception_ptr error;
@@ -110,6 +124,17 @@ void ExportTheEnd(Shared& s, const HighlighterFactory& create, const TextView& t
     exporter->SetOutputSink([&](std::string_view piece) {
       while (!piece.empty()) {
         if (used == kBlock) {
+          {
+            std::unique_lock lock(s.mutex);
+            // What the first thread consumed may lie ahead of what was handed over (the meeting
+            // point counts the exporter's own buffer).
+            const auto waiting = [&] { return s.written > s.consumed ? s.written - s.consumed : 0; };
+            if (waiting() >= kMostAhead) {
+              if (!s.met) throw TooFarAhead{};
+              s.changed.wait(lock, [&] { return waiting() < kMostAhead || s.stop.load(); });
+              if (s.stop) throw TooFarAhead{};
+            }
+          }
           LargeBytes fresh(kBlock);
           block = fresh.data();
           used = 0;
@@ -136,6 +161,13 @@ void ExportTheEnd(Shared& s, const HighlighterFactory& create, const TextView& t
     const ExportResult result = exporter->ExportLineRange(&own, {1, split + 1}, {INT_MAX, INT_MAX});
     std::lock_guard lock(s.mutex);
     s.complete = result == ExportResult::Exported && !s.stop;
+  } catch (const TooFarAhead&) {
+    // Before the threads met: nothing of this output will be used, the first thread writes alone.
+    std::lock_guard lock(s.mutex);
+    if (!s.met) {
+      s.ends.clear();
+      s.blocks.clear();
+    }
   } catch (...) {
     std::lock_guard lock(s.mutex);
     s.error = std::current_exception();
@@ -161,15 +193,20 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
   SetUpHtmlExporter(a, hl.get(), document);
   if (a.HeaderNeedsBody()) return StreamHtml(hl.get(), own, document, write);
 
+  const auto balanced = static_cast<size_t>(kSplitShare * static_cast<double>(total));
   const int split =
-      splitLine >= 0 ? splitLine : LineAtOrPast(text, static_cast<size_t>(kSplitShare * static_cast<double>(total)));
+      splitLine >= 0 ? splitLine : LineAtOrPast(text, std::max(balanced, total > kMostForSecond ? total - kMostForSecond : 0));
   Shared s;
   std::thread second([&] { ExportTheEnd(s, create, text, document, split); });
   struct Joiner {
     Shared& s;
     std::thread& second;
     ~Joiner() {
-      s.stop = true;
+      {
+        std::lock_guard lock(s.mutex);
+        s.stop = true;
+        s.changed.notify_all();
+      }
       second.join();
     }
   } joiner{s, second};
@@ -196,6 +233,9 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
     if (s.ends[index].formatting != a.CurrentFormatting()) return true;
     cut = s.ends[index].outputSize;
     met = true;
+    s.met = true;
+    s.consumed = cut;
+    s.changed.notify_all();
     return false;
   });
   if (a.ExportWholeText(&own) == ExportResult::Aborted) return false;
@@ -211,11 +251,20 @@ bool StreamHtmlInTwo(const HighlighterFactory& create, const TextView& text, boo
       if (s.error) std::rethrow_exception(s.error);
       throw std::runtime_error("the second export thread stopped early");
     }
-    const char* from = s.blocks[at / kBlock].data() + at % kBlock;
+    // Blocks wholly written out are given back (the one being written stays: the second thread
+    // only appends to the last block, which is never the one given back).
+    while (s.firstBlock < at / kBlock) {
+      s.blocks.erase(s.blocks.begin());
+      ++s.firstBlock;
+    }
+    const char* from = s.blocks[at / kBlock - s.firstBlock].data() + at % kBlock;
     const size_t count = std::min({s.written - at, kBlock - at % kBlock, kWritePiece});
     lock.unlock();
     write(std::string_view(from, count));
     at += count;
+    lock.lock();
+    s.consumed = at;
+    s.changed.notify_all();
   }
 }
 

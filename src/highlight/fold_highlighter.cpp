@@ -1,11 +1,14 @@
 #include "highlight/fold_highlighter.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_set>
+#include <utility>
 
 namespace ostrel {
 
@@ -247,10 +250,19 @@ int FoldNodeInfoList::Count(FoldActions actions, int group) const {
 
 FoldNodeInfo FoldNodeInfoList::Item(int i, FoldActions actions, int group) const {
   if (valid_ && i >= 0) {
+    // Asked in order, item i+1 is searched from where item i was found.
     int n = 0;
-    for (const FoldNodeInfo& node : nodes_) {
+    size_t from = 0;
+    const ItemCache& c = itemCache_;
+    if (c.index >= 0 && c.index <= i && c.actions == actions && c.group == group && c.at < nodes_.size()) {
+      n = c.index;
+      from = c.at;
+    }
+    for (size_t k = from; k < nodes_.size(); ++k) {
+      const FoldNodeInfo& node = nodes_[k];
       if (!node.Actions.Contains(actions) || (group != 0 && node.Group != group)) continue;
       if (n == i) {
+        itemCache_ = {actions, group, i, k};
         FoldNodeInfo found = node;
         found.IndexInFilter = i;
         return found;
@@ -267,6 +279,9 @@ FoldNodeInfo FoldNodeInfoList::Item(int i, FoldActions actions, int group) const
 
 void FoldNodeInfoList::Clear() {
   nodes_.clear();
+  pairedOpener_.clear();
+  nextPairedOpener_ = -1;
+  itemCache_ = {};
   valid_ = true;
   line_ = -1;
 }
@@ -274,6 +289,8 @@ void FoldNodeInfoList::Clear() {
 FoldNodeInfo& FoldNodeInfoList::Add(FoldNodeInfo node) {
   node.IndexInLine = static_cast<std::int32_t>(nodes_.size());
   nodes_.push_back(node);
+  pairedOpener_.push_back(std::exchange(nextPairedOpener_, -1));
+  itemCache_ = {};
   return nodes_.back();
 }
 
@@ -423,10 +440,19 @@ void CustomFoldHighlighter::InitNode(FoldNodeInfo& node, bool isClose, FoldBlock
 
 void CustomFoldHighlighter::PairNodes(FoldNodeInfo& closeNode) {
   if (collectingList_ == nullptr) return;
+  // Searched backwards, a closer already paired is passed with the nodes between it and its
+  // opener: they stand inside a block closed before this one opened, at deeper levels. So each
+  // search costs about one step however many pairs the line holds or how deep they nest (a line
+  // of 300,000 nested braces took minutes node by node).
   for (int i = collectingList_->CountAll() - 1; i >= 0; --i) {
+    if (const int opener = collectingList_->PairedOpener(i); opener >= 0 && opener < i) {
+      i = opener + 1;  // the loop's step lands on the opener
+      continue;
+    }
     FoldNodeInfo& opener = collectingList_->NodeAt(i);
     if (opener.BlockType != closeNode.BlockType || opener.Group != closeNode.Group) continue;
     if (!opener.Actions.Has(FaOpensFold) || opener.FoldLevelAfter != closeNode.FoldLevelBefore) continue;
+    collectingList_->SetNextPairedOpener(i);
     opener.Actions.Exclude(FaMultiLine).Include(FaSingleLine).Include(FaPairOpener);
     closeNode.Actions.Exclude(FaMultiLine).Include(FaSingleLine).Include(FaPairCloser);
     if (opener.Actions.Has(FaHideable)) {

@@ -289,14 +289,36 @@ class FoldNodeInfoList {
   void SetLine(int line) { line_ = line; }
   void Invalidate() { valid_ = false; }
   FoldNodeInfo& Add(FoldNodeInfo node);
-  void RemoveLast() { nodes_.pop_back(); }
+  void RemoveLast() {
+    nodes_.pop_back();
+    pairedOpener_.pop_back();
+    itemCache_ = {};
+  }
+  // The node added next is a closer paired with the opener at `opener` on this line: a search
+  // back for an opener jumps from it over the pair's inside (see CustomFoldHighlighter::PairNodes).
+  void SetNextPairedOpener(int opener) { nextPairedOpener_ = opener; }
+  // The opener the closer at `i` was paired with, or -1.
+  [[nodiscard]] int PairedOpener(int i) const { return pairedOpener_[static_cast<size_t>(i)]; }
   [[nodiscard]] int CountAll() const { return static_cast<int>(nodes_.size()); }
-  [[nodiscard]] FoldNodeInfo& NodeAt(int i) { return nodes_[static_cast<size_t>(i)]; }
+  [[nodiscard]] FoldNodeInfo& NodeAt(int i) {
+    itemCache_ = {};  // the node may change
+    return nodes_[static_cast<size_t>(i)];
+  }
   [[nodiscard]] CustomFoldHighlighter* Highlighter() const { return highlighter_; }
   void SetHighlighter(CustomFoldHighlighter* hl) { highlighter_ = hl; }
 
  private:
   std::vector<FoldNodeInfo> nodes_;
+  std::vector<std::int32_t> pairedOpener_;  // per node
+  int nextPairedOpener_ = -1;
+  // Where the last Item found its node, so that asking for the items in order costs one pass.
+  struct ItemCache {
+    FoldActions actions;
+    int group = 0;
+    int index = -1;     // in the filter
+    size_t at = 0;      // in nodes_
+  };
+  mutable ItemCache itemCache_;
   int line_ = -1;
   bool valid_ = true;
   CustomFoldHighlighter* highlighter_ = nullptr;

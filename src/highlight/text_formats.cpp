@@ -32,42 +32,77 @@ std::string KindName(const CustomHighlighter& highlighter, int kind) {
   return name.empty() ? std::to_string(kind) : std::string(name);
 }
 
-std::string FormatTokens(CustomHighlighter& highlighter, TextBuffer& text) {
+namespace {
+
+// What the writers collect before handing it on.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+void AppendNumber(std::string& out, long long value) {
+  char buf[24];
+  const int n = std::snprintf(buf, sizeof buf, "%lld", value);
+  out.append(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void WriteTokens(CustomHighlighter& highlighter, TextBuffer& text, const TextSink& write) {
   std::string out;
+  out.reserve(2 * kPiece);
   highlighter.AttachToText(text);
   highlighter.SetCurrentText(&text);
   highlighter.ScanInvalidLines();
   const int n = text.LineCount();
   for (int line = 0; line < n; ++line) {
     ForEachToken(highlighter, line, [&](const TokenInfo& t) {
-      out += std::to_string(line + 1);
+      AppendNumber(out, line + 1);
       out += '\t';
-      out += std::to_string(t.start + 1);
+      AppendNumber(out, t.start + 1);
       out += '\t';
-      out += t.kind < 0 ? std::string("-") : KindName(highlighter, t.kind);
+      if (t.kind < 0) {
+        out += '-';
+      } else {
+        const std::string_view name = highlighter.TokenKindName(t.kind);
+        if (name.empty()) {
+          AppendNumber(out, t.kind);
+        } else {
+          out += name;
+        }
+      }
       out += '\t';
-      out += t.attribute != nullptr ? t.attribute->StorageName() : std::string("-");
+      out += t.attribute != nullptr ? std::string_view(t.attribute->StorageName()) : std::string_view("-");
       out += '\t';
       AppendEscaped(out, t.text);
       out += '\n';
+      // A token of megabytes goes out on its own rather than being copied on.
+      if (out.size() >= kPiece) {
+        write(out);
+        out.clear();
+      }
     });
   }
   highlighter.DetachFromText(text);
-  return out;
+  if (!out.empty()) write(out);
 }
 
-std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
+std::string FormatTokens(CustomHighlighter& highlighter, TextBuffer& text) {
+  std::string all;
+  WriteTokens(highlighter, text, [&](std::string_view piece) { all += piece; });
+  return all;
+}
+
+void WriteFolds(CustomFoldHighlighter& highlighter, TextBuffer& text, const TextSink& write) {
   std::string out;
+  out.reserve(2 * kPiece);
   highlighter.AttachToText(text);
   highlighter.SetCurrentText(&text);
   highlighter.ScanInvalidLines();
   const int n = text.LineCount();
   for (int line = 0; line < n; ++line) {
-    out += std::to_string(line + 1);
+    AppendNumber(out, line + 1);
     out += '\t';
-    out += std::to_string(highlighter.FoldEndLevel(line, {0, 0}));
+    AppendNumber(out, highlighter.FoldEndLevel(line, {0, 0}));
     out += '\t';
-    out += std::to_string(highlighter.FoldMinLevel(line, {0, 0}));
+    AppendNumber(out, highlighter.FoldMinLevel(line, {0, 0}));
     out += '\t';
     const auto list = highlighter.FoldNodeList(line);
     if (list->Nodes().empty()) out += '-';
@@ -76,16 +111,30 @@ std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
       if (!first) out += ' ';
       first = false;
       out += node.Actions.Has(FaOpen) ? "open:" : "close:";
-      out += std::to_string(node.BlockType);
+      AppendNumber(out, node.BlockType);
       out += '@';
-      out += std::to_string(node.StartColumn);
+      AppendNumber(out, node.StartColumn);
       out += '-';
-      out += std::to_string(node.EndColumn);
+      AppendNumber(out, node.EndColumn);
+      if (out.size() >= kPiece) {
+        write(out);
+        out.clear();
+      }
     }
     out += '\n';
+    if (out.size() >= kPiece) {
+      write(out);
+      out.clear();
+    }
   }
   highlighter.DetachFromText(text);
-  return out;
+  if (!out.empty()) write(out);
+}
+
+std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text) {
+  std::string all;
+  WriteFolds(highlighter, text, [&](std::string_view piece) { all += piece; });
+  return all;
 }
 
 std::string FormatAttributes(const CustomHighlighter& highlighter) {

@@ -2,6 +2,7 @@
 // attributes, one line per item. The command line prints them, and the golden files hold them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,17 @@
 
 namespace ostrel {
 
+// Receives the output of the writers below in pieces of some kilobytes, in order.
+using TextSink = std::function<void(std::string_view)>;
+
 // One line per token: LINE, COL (1-based, bytes), KIND, ATTRIBUTE and the escaped TEXT, by tabs.
 [[nodiscard]] std::string FormatTokens(CustomHighlighter& highlighter, TextBuffer& text);
+// The same, handed to `write` as it is made: memory stays bounded whatever the text's size.
+void WriteTokens(CustomHighlighter& highlighter, TextBuffer& text, const TextSink& write);
 // One line per text line: LINE, FoldEndLevel, FoldMinLevel (all groups, fold levels) and the
 // line's fold nodes as open:TYPE@START-END / close:TYPE@START-END ("-" when none).
 [[nodiscard]] std::string FormatFolds(CustomFoldHighlighter& highlighter, TextBuffer& text);
+void WriteFolds(CustomFoldHighlighter& highlighter, TextBuffer& text, const TextSink& write);
 // One line per attribute in list order: storage name, colours and styles.
 [[nodiscard]] std::string FormatAttributes(const CustomHighlighter& highlighter);
 // Token text with \ TAB CR LF and control bytes escaped.

@@ -50,6 +50,16 @@ class Cli : public testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
   }
 
+  // A shell command line, its standard output and error caught.
+  Result Shell(const std::string& line) {
+    const fs::path script = Write("run.sh", line + "\n");
+    const std::string cmd = "bash '" + script.string() + "' >'" + (dir_ / "out").string() + "' 2>'" +
+                            (dir_ / "err").string() + "'";
+    int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
+  }
+  static std::string Cli() { return std::string("'") + OSTREL_CLI + "'"; }
+
   fs::path dir_;
 };
 
@@ -255,6 +265,96 @@ TEST_F(Cli, FoldsNeedAFoldingLanguage) {
   Result r = Run("--lang ini --format folds -", "k=v\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("folding language"), std::string::npos) << r.err;
+}
+
+// Whatever name the output has, it is never the input: the input stays as it was.
+TEST_F(Cli, AnOutputThatIsTheInputIsRefused) {
+  const std::string text = "[s]\nk=v\n";
+  const fs::path input = Write("in.ini", text);
+  fs::create_symlink(input, dir_ / "link.ini");
+  fs::create_hard_link(input, dir_ / "hard.ini");
+  const std::string in = "'" + input.string() + "'";
+  const std::string cases[] = {
+      Cli() + " -o " + in + " " + in,
+      Cli() + " -o '" + (dir_ / "." / "in.ini").string() + "' " + in,
+      "cd '" + dir_.string() + "' && " + Cli() + " -o ./in.ini in.ini",
+      Cli() + " --format tokens -o '" + (dir_ / "link.ini").string() + "' " + in,
+      Cli() + " --format folds --lang js -o '" + (dir_ / "hard.ini").string() + "' " + in,
+      Cli() + " --lang ini -o " + in + " - <" + in,  // standard input redirected from it
+      Cli() + " " + in + " >>" + in,                 // standard output appended to it
+  };
+  for (const std::string& line : cases) {
+    Result r = Shell(line);
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_NE(r.err.find("is the input file"), std::string::npos) << line << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Slurp(input), text) << line;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
+}
+
+// An output file is replaced only when it is written whole: it keeps its permissions, a symbolic
+// link to it stays a link, and a write that fails leaves the old file and no temporary file.
+TEST_F(Cli, TheOutputFileIsReplacedWholeOrNotAtAll) {
+  const fs::path input = Write("in.ini", "[s]\n");
+  const fs::path out = Write("out.txt", "old contents\n");
+  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(out, dir_ / "link.txt");
+  Result r = Run("--format tokens -o '" + (dir_ / "link.txt").string() + "' '" + input.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(out), "1\t1\tSection\tSection\t[s]\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A file size limit makes writes fail part way, as a full disk does.
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "[section" + std::to_string(i) + "]\n";
+  const fs::path bigInput = Write("big.ini", big);
+  const std::string before = Slurp(out);
+  for (const char* format : {"tokens", "html"}) {
+    Result failed = Shell("trap '' XFSZ; ulimit -f 64; exec " + Cli() + " --format " + format + " -o '" + out.string() +
+                          "' '" + bigInput.string() + "'");
+    EXPECT_EQ(failed.status, 1) << format;
+    EXPECT_NE(failed.err.find("cannot write " + out.string() + ": File too large"), std::string::npos) << failed.err;
+    EXPECT_EQ(Slurp(out), before) << format;
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+  }
+}
+
+// Input that is not a regular file is read as it comes, up to a limit, never until memory runs out.
+TEST_F(Cli, PipesAreReadAndEndlessDevicesRefused) {
+  const fs::path input = Write("in.ini", "[s]\n");
+  Result piped = Shell("cat '" + input.string() + "' | " + Cli() + " --lang ini --format tokens -");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, "1\t1\tSection\tSection\t[s]\n");
+  if (fs::exists("/dev/zero")) {
+    Result zero = Run("--lang ini /dev/zero");
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_NE(zero.err.find("/dev/zero: it is not a regular file and holds more than"), std::string::npos) << zero.err;
+    EXPECT_EQ(std::count(zero.err.begin(), zero.err.end(), '\n'), 1) << zero.err;
+  }
+}
+
+// A file too large to be read into memory is scanned where it lies: the same output as the
+// same text read from a pipe.
+TEST_F(Cli, AMappedFileGivesTheSameOutputAsAPipe) {
+  std::string source;
+  for (int i = 0; source.size() < (size_t{17} << 20); ++i) {
+    source += "function f" + std::to_string(i) + "(a) { if (a) { return \"x<y\"; } }\r\n";
+  }
+  source += "var last = { a: 1 }";  // no line end
+  const fs::path f = Write("big.js", source);
+  for (const char* format : {"folds", "html"}) {
+    const std::string args = std::string("--format ") + format;
+    Result fromFile = Run(args + " '" + f.string() + "'");
+    Result fromPipe = Shell("cat '" + f.string() + "' | " + Cli() + " " + args + " --lang js -");
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_GT(fromFile.out.size(), size_t{1} << 20);
+    EXPECT_TRUE(fromFile.out == fromPipe.out) << format;
+  }
 }
 
 TEST_F(Cli, HelpAndVersionExitZero) {

@@ -24,6 +24,12 @@ void ExpectSameSplit(const std::string& text) {
     const std::string_view line = view.Line(i);
     EXPECT_EQ(line.data()[line.size()], '\0') << "line " << i << " of " << testing::PrintToString(text);
   }
+  // A view over bytes it may not change splits alike and leaves them as they were.
+  const std::string before = text;
+  const TextView readOnly(TextView::ReadOnly{}, text);
+  EXPECT_FALSE(readOnly.ZeroTerminatedLines());
+  EXPECT_EQ(LinesOf(readOnly), TextLines::SplitLines(text)) << testing::PrintToString(text);
+  EXPECT_EQ(text, before);
 }
 
 TEST(TextView, SplitsLikeTheLineList) {
