@@ -786,16 +786,22 @@ namespace {
 
 // Lines searched each way for a partner; a block longer than this shows no partner.
 constexpr int kPairSearchLines = 3000;
+// The bytes of the lines whose fold nodes one markup may collect (each such line is scanned
+// again): past them it gives up and marks nothing, so that a caret move on a line of megabytes or
+// beside thousands of long lines stays quick.
+constexpr long kPairSearchBytes = long{2} << 20;
 
 bool IsOpener(const FoldNodeInfo& node) { return node.Actions.Has(FaOpensFold) || node.Actions.Has(FaPairOpener); }
 
+// The markup nodes of a line, in one pass over its nodes.
 std::vector<FoldNodeInfo> MarkupNodes(CustomFoldHighlighter& folds, int line) {
   std::vector<FoldNodeInfo> nodes;
   const std::shared_ptr<FoldNodeInfoList> list = folds.FoldNodeList(line);
-  for (int i = 0;; ++i) {
-    FoldNodeInfo node = list->Item(i, {FaMarkup});
-    if (node.Actions.Has(FaNone)) break;
+  if (!list->Valid()) return nodes;
+  for (const FoldNodeInfo& node : list->Nodes()) {
+    if (!node.Actions.Has(FaMarkup)) continue;
     nodes.push_back(node);
+    nodes.back().IndexInFilter = static_cast<std::int32_t>(nodes.size() - 1);
   }
   return nodes;
 }
@@ -816,6 +822,13 @@ void EditorControl::UpdatePairMarkup() {
     const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
     const int n = LineCount();
     const int column = static_cast<int>(caret - Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    long budget = kPairSearchBytes;
+    // Collecting a line's nodes scans it again: false when that would pass the budget.
+    const auto affordable = [&](int l) {
+      budget -= static_cast<long>(Send(SCI_LINELENGTH, static_cast<unsigned long>(l)));
+      return budget >= 0;
+    };
+    if (!affordable(line)) return;
     ScanUpTo(std::min(n - 1, line + kPairSearchLines));
     folds->SetCurrentText(this);
     const std::vector<FoldNodeInfo> here = MarkupNodes(*folds, line);
@@ -837,6 +850,7 @@ void EditorControl::UpdatePairMarkup() {
       for (int l = line + 1; !partner && l < n && l <= line + kPairSearchLines; ++l) {
         // A line that never drops below the opener's level cannot hold its closer.
         if (folds->FoldMinLevel(l, nest) >= node.NestLevelAfter) continue;
+        if (!affordable(l)) return;
         for (const FoldNodeInfo& c : MarkupNodes(*folds, l)) {
           if (matches(c)) {
             partner = c;
@@ -855,6 +869,7 @@ void EditorControl::UpdatePairMarkup() {
       for (int l = line - 1; !partner && l >= 0 && l >= line - kPairSearchLines; --l) {
         // A line that never drops below the closer's level cannot hold its opener.
         if (folds->FoldMinLevel(l, nest) >= node.NestLevelBefore) continue;
+        if (!affordable(l)) return;
         const std::vector<FoldNodeInfo> nodes = MarkupNodes(*folds, l);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
           if (matches(*it)) {

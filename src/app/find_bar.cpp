@@ -113,6 +113,7 @@ DecodedText::Step DecodedText::StepAt(qsizetype unit) const {
 
 qsizetype DecodedText::ToUnit(long byte) const {
   byte = std::clamp<long>(byte, 0, byteCount_);
+  if (OneToOne()) return byte;
   auto it = std::upper_bound(marks_.begin(), marks_.end(), byte, [](long b, const Mark& m) { return b < m.byte; });
   const Mark& m = *std::prev(it);
   qsizetype unit = m.unit;
@@ -128,6 +129,7 @@ qsizetype DecodedText::ToUnit(long byte) const {
 
 long DecodedText::ToByte(qsizetype unit) const {
   unit = std::clamp<qsizetype>(unit, 0, text_.size());
+  if (OneToOne()) return unit;
   auto it = std::upper_bound(marks_.begin(), marks_.end(), unit, [](qsizetype u, const Mark& m) { return u < m.unit; });
   const Mark& m = *std::prev(it);
   qsizetype u = m.unit;
@@ -138,6 +140,16 @@ long DecodedText::ToByte(qsizetype unit) const {
     u += s.units;
   }
   return b;
+}
+
+long DecodedText::ToByteFrom(qsizetype unit, qsizetype fromUnit, long fromByte) const {
+  if (OneToOne() || unit < fromUnit || unit - fromUnit > kMarkEvery || unit > text_.size()) return ToByte(unit);
+  while (fromUnit < unit) {
+    const Step s = StepAt(fromUnit);
+    fromByte += s.bytes;
+    fromUnit += s.units;
+  }
+  return fromByte;
 }
 
 QRegularExpression SearchExpression(const SearchOptions& options, QString* error) {
@@ -501,14 +513,89 @@ bool FindBar::ReplaceCurrent() {
   return replaced;
 }
 
+namespace {
+
+// Whether the bytes from `from` to `to` hold fewer than two line ends (a CRLF is one).
+bool AtMostOneLineEnd(const char* text, long from, long to) {
+  int ends = 0;
+  for (long i = from; i < to; ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && !(i + 1 < to && text[i + 1] == '\n'))) {
+      if (++ends == 2) return false;
+    }
+  }
+  return true;
+}
+
+// Where a position of the text before the edits stands after them, as the control moves it with
+// each edit made on its own: shifted by the edits before it, at the start of an edit it was in
+// (or at the end of).
+long MovedByEdits(long pos, const std::vector<FindBar::Edit>& edits, const std::vector<QByteArray>& texts) {
+  long shift = 0;
+  for (const FindBar::Edit& e : edits) {
+    if (e.start >= pos) break;
+    if (pos <= e.end) return e.start + shift;
+    shift += static_cast<long>(texts[static_cast<size_t>(e.replacement)].size()) - (e.end - e.start);
+  }
+  return pos + shift;
+}
+
+}  // namespace
+
+void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByteArray>& texts) {
+  // The edits are made as one undo step, and as few changes of the control's text as keep the
+  // change marks where they were: one per run of lines that all hold a match, built in one pass
+  // from the text and its matches. Millions of matches made as many changes took seconds, and
+  // as long again to undo.
+  editor_->Settle();
+  // Read before the first change: only where the runs split.
+  const auto* text = reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  const long anchor = editor_->SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+  const long caret = editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const long topLine = editor_->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  struct Run {
+    size_t first;  // edits [first, last)
+    size_t last;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < edits.size(); ++i) {
+    if (i > 0 && AtMostOneLineEnd(text, edits[i - 1].end, edits[i].start)) {
+      runs.back().last = i + 1;
+    } else {
+      runs.push_back({i, i + 1});
+    }
+  }
+  // From the end backwards, so that the positions still to come stay valid.
+  QByteArray bytes;
+  editor_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    const long start = edits[run->first].start;
+    const long end = edits[run->last - 1].end;
+    // The bytes of the run where they lie: the control's gap stands behind them, past the runs
+    // already replaced, so asking for them moves nothing.
+    const char* here = reinterpret_cast<const char*>(editor_->SendScintilla(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    bytes.clear();
+    long at = start;
+    for (size_t i = run->first; i < run->last; ++i) {
+      bytes.append(here + (at - start), edits[i].start - at);
+      bytes.append(texts[static_cast<size_t>(edits[i].replacement)]);
+      at = edits[i].end;
+    }
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    editor_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                           bytes.constData());
+  }
+  editor_->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+  // The selection and the view stay where the edits one by one would have left them.
+  editor_->SendScintilla(QsciScintillaBase::SCI_SETANCHOR, static_cast<unsigned long>(MovedByEdits(anchor, edits, texts)));
+  editor_->SendScintilla(QsciScintillaBase::SCI_SETCURRENTPOS, static_cast<unsigned long>(MovedByEdits(caret, edits, texts)));
+  editor_->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(topLine));
+}
+
 int FindBar::ReplaceAll() {
   const std::optional<QRegularExpression> re = Expression();
   if (!re) return 0;
-  struct Edit {
-    long start;
-    long end;
-    int replacement;  // index into `texts`
-  };
   std::vector<Edit> edits;
   std::vector<QByteArray> texts;
   const bool expand = regexBox_->isChecked() && replaceEdit_->text().contains(QLatin1Char('\\'));
@@ -516,6 +603,8 @@ int FindBar::ReplaceAll() {
   {
     const DecodedText& doc = Document();
     QRegularExpressionMatchIterator it = re->globalMatch(doc.Text());
+    qsizetype lastUnit = 0;
+    long lastByte = 0;
     while (it.hasNext()) {
       const QRegularExpressionMatch m = it.next();
       int index = 0;
@@ -523,7 +612,12 @@ int FindBar::ReplaceAll() {
         texts.push_back(ExpandReplacement(replaceEdit_->text(), m, true).toUtf8());
         index = static_cast<int>(texts.size()) - 1;
       }
-      edits.push_back({doc.ToByte(m.capturedStart()), doc.ToByte(m.capturedEnd()), index});
+      // Matches come in order: each offset is walked to from the one before when that is near.
+      const long start = doc.ToByteFrom(m.capturedStart(), lastUnit, lastByte);
+      const long end = doc.ToByteFrom(m.capturedEnd(), m.capturedStart(), start);
+      lastUnit = m.capturedEnd();
+      lastByte = end;
+      edits.push_back({start, end, index});
     }
   }
   const int count = static_cast<int>(edits.size());
@@ -533,15 +627,7 @@ int FindBar::ReplaceAll() {
     emit status(text);
     return 0;
   }
-  // From the end backwards, so that the positions still to come stay valid; one undo step.
-  editor_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-    const QByteArray& bytes = texts[static_cast<size_t>(it->replacement)];
-    editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->start), it->end);
-    editor_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
-                           bytes.constData());
-  }
-  editor_->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+  ApplyEdits(edits, texts);
   // The window hears of the edit now, so its own note does not come after this one.
   editor_->Settle();
   const QString text =

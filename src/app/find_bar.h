@@ -37,6 +37,12 @@ class DecodedText {
   [[nodiscard]] qsizetype ToUnit(long byte) const;
   // Byte offset of a UTF-16 offset (the second half of a surrogate pair maps past the pair).
   [[nodiscard]] long ToByte(qsizetype unit) const;
+  // The same, walked from a known pair of offsets (fromUnit ↔ fromByte) when `unit` lies just past
+  // it: the offsets of matches found in order cost a step each instead of a search.
+  [[nodiscard]] long ToByteFrom(qsizetype unit, qsizetype fromUnit, long fromByte) const;
+  // Every code point is one byte and one UTF-16 unit (ASCII, and bytes outside any sequence):
+  // both kinds of offset are the same.
+  [[nodiscard]] bool OneToOne() const { return byteCount_ == text_.size(); }
 
  private:
   struct Mark {
@@ -99,6 +105,12 @@ class FindBar : public QToolBar {
   bool ReplaceCurrent();
   // Replaces every match as one undo step; the number replaced.
   int ReplaceAll();
+  // One replacement of Replace All: bytes [start, end) by texts[replacement].
+  struct Edit {
+    long start;
+    long end;
+    int replacement;
+  };
 
   [[nodiscard]] SearchOptions Options() const;
   [[nodiscard]] bool ReplaceShown() const;
@@ -124,6 +136,7 @@ class FindBar : public QToolBar {
   void PatternEdited();
   void OptionsChanged();
   void ScheduleHighlight();
+  void ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByteArray>& texts);
   void HighlightVisible();
   void ClearHighlight();
   void SelectMatch(const TextMatch& match);

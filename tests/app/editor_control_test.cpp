@@ -10,6 +10,7 @@
 #include "app/editor_control.h"
 #include "block_highlighter.h"
 #include "highlight/lang/ini.h"
+#include "highlight/lang/registry.h"
 #include "highlight/text_lines.h"
 #include "highlight/token_walk.h"
 
@@ -111,6 +112,7 @@ class EditorControlTest : public QObject {
   void NewLinesTakeTheLineEndAndListOperations();
   void ChangedSignalFollowsEdits();
   void LargeFileStylesOnlyTheScreen();
+  void PairMarkupOnLinesOfManyBraces();
 };
 
 void EditorControlTest::EditsKeepStylesAndStatesInStep() {
@@ -506,6 +508,60 @@ void EditorControlTest::LargeFileStylesOnlyTheScreen() {
   QTest::keyClicks(&e, "[s]");
   Paint(e);
   ExpectMatchesFreshScan<IniHighlighter>(e, "large file");
+}
+
+// Lines of thousands of fold nodes, one after the other and nested: the caret's brace marks its
+// partner wherever it stands; a line past the markup's budget marks nothing rather than freezing.
+void EditorControlTest::PairMarkupOnLinesOfManyBraces() {
+  std::unique_ptr<CustomHighlighter> js = FindLanguage("js")->create();
+  EditorControl e;
+  const auto marked = [&] {
+    std::vector<long> at;  // every marked position
+    const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (long pos = 0; pos < length;) {
+      const long end = e.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, EditorControl::kPairIndicator, pos);
+      if (e.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, EditorControl::kPairIndicator, pos) != 0) {
+        for (long p = pos; p < end; ++p) at.push_back(p);
+      }
+      pos = std::max(end, pos + 1);
+    }
+    return at;
+  };
+  const auto caretAt = [&](long pos) {
+    e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(pos), pos);
+    e.UpdatePairMarkup();
+  };
+  std::string pairs = "f(";
+  for (int i = 0; i < 3000; ++i) pairs += "{}";
+  pairs += ");";
+  const long nested = static_cast<long>(pairs.size()) + 1;  // where the second line starts
+  const int depth = 4000;
+  e.SetBytes(pairs + "\n" + std::string(depth, '{') + std::string(depth, '}') + "\nx;\n");
+  e.SetHighlighter(js.get());
+  struct Case {
+    long caret;
+    std::vector<long> want;
+  };
+  const Case cases[] = {
+      {2, {2, 3}},                                        // the first pair
+      {2 + 2 * 1500 + 1, {2 + 2 * 1500, 2 + 2 * 1500 + 1}},  // a closer in the middle
+      {nested, {nested, nested + 2 * depth - 1}},  // the outermost of the nest
+      {nested + 2 * depth, {nested, nested + 2 * depth - 1}},
+      // A caret between two braces takes the one before it.
+      {nested + depth, {nested + depth - 1, nested + depth}},  // the innermost
+      {nested + 1000, {nested + 999, nested + 2 * depth - 1 - 999}},
+  };
+  for (const Case& c : cases) {
+    caretAt(c.caret);
+    QCOMPARE(marked(), c.want);
+  }
+  // A line longer than the budget: nothing marked, and the old marks are gone.
+  std::string huge = "g(";
+  for (int i = 0; i < (1 << 20) + 10; ++i) huge += "{}";
+  e.SetBytes(huge + ");\n");
+  caretAt(2);
+  QCOMPARE(marked(), std::vector<long>());
+  e.SetHighlighter(nullptr);
 }
 
 QTEST_MAIN(EditorControlTest)

@@ -65,6 +65,7 @@ class FindBarTest : public QObject {
   void PreviousFindsMatchFarBehind();
   void ReplaceOneThenNext();
   void ReplaceAllIsOneUndoStep();
+  void ReplaceAllMarksOnlyTheLinesItChanges();
   void InvalidExpressionIsShownInTheBar();
   void EscClosesTheBarBeforeExit();
   void GoToLine();
@@ -251,6 +252,33 @@ void FindBarTest::ReplaceAllIsOneUndoStep() {
   t.Bar()->FindEdit()->setText("nothing here");
   QCOMPARE(t.Bar()->ReplaceAll(), 0);
   QCOMPARE(t.w->StatusText(), QStringLiteral("\"nothing here\" was not found"));
+}
+
+// Replace All changes the text in few large steps: the change marks, the caret and the selection
+// end where replacing the matches one by one would leave them, in ASCII and multi-byte text.
+void FindBarTest::ReplaceAllMarksOnlyTheLinesItChanges() {
+  const std::string before =
+      "a x a\nnone\r\n\xC3\xA9"
+      "a\n\na a\nzz\n";
+  Window t(before);
+  EditorControl* e = t.Editor();
+  e->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+  t.Find("a");
+  t.Bar()->WordsBox()->setChecked(false);
+  t.Bar()->RegexBox()->setChecked(false);
+  t.Bar()->ReplaceEdit()->setText("\xC3\xA9\xC3\xA9");  // two bytes more per match
+  // The anchor inside "none", the caret at the end of the last match (which puts it at its start).
+  e->SendScintilla(QsciScintillaBase::SCI_SETANCHOR, 7UL);
+  e->SendScintilla(QsciScintillaBase::SCI_SETCURRENTPOS, 20UL);
+  QCOMPARE(t.Bar()->ReplaceAll(), 5);
+  QCOMPARE(e->Bytes(), std::string("\xC3\xA9\xC3\xA9 x \xC3\xA9\xC3\xA9\nnone\r\n\xC3\xA9\xC3\xA9\xC3\xA9\n\n"
+                                   "\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\nzz\n"));
+  QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_GETANCHOR), 7L + 6);
+  QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 19L + 4 * 3);
+  const int want[] = {1, 0, 1, 0, 1, 0, 0};
+  for (int line = 0; line < 7; ++line) QCOMPARE(e->ChangeMark(line), want[line]);
+  e->undo();
+  QCOMPARE(e->Bytes(), before);
 }
 
 void FindBarTest::InvalidExpressionIsShownInTheBar() {
