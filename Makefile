@@ -43,6 +43,8 @@ bench: configure-test
 	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-window-bench 1000000 pas
 	@echo; echo "Crash recovery, 1,000,000 lines of C:"
 	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-recovery-bench 1000000
+	@echo; echo "Edits without bounds (markup on lines of many braces, Replace All, paste):"
+	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-edit-bench
 
 fuzz: deps-test
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
