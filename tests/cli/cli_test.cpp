@@ -58,7 +58,7 @@ class Cli : public testing::Test {
     int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
   }
-  static std::string Cli() { return std::string("'") + OSTREL_CLI + "'"; }
+  static std::string Program() { return std::string("'") + OSTREL_CLI + "'"; }
 
   fs::path dir_;
 };
@@ -275,13 +275,13 @@ TEST_F(Cli, AnOutputThatIsTheInputIsRefused) {
   fs::create_hard_link(input, dir_ / "hard.ini");
   const std::string in = "'" + input.string() + "'";
   const std::string cases[] = {
-      Cli() + " -o " + in + " " + in,
-      Cli() + " -o '" + (dir_ / "." / "in.ini").string() + "' " + in,
-      "cd '" + dir_.string() + "' && " + Cli() + " -o ./in.ini in.ini",
-      Cli() + " --format tokens -o '" + (dir_ / "link.ini").string() + "' " + in,
-      Cli() + " --format folds --lang js -o '" + (dir_ / "hard.ini").string() + "' " + in,
-      Cli() + " --lang ini -o " + in + " - <" + in,  // standard input redirected from it
-      Cli() + " " + in + " >>" + in,                 // standard output appended to it
+      Program() + " -o " + in + " " + in,
+      Program() + " -o '" + (dir_ / "." / "in.ini").string() + "' " + in,
+      "cd '" + dir_.string() + "' && " + Program() + " -o ./in.ini in.ini",
+      Program() + " --format tokens -o '" + (dir_ / "link.ini").string() + "' " + in,
+      Program() + " --format folds --lang js -o '" + (dir_ / "hard.ini").string() + "' " + in,
+      Program() + " --lang ini -o " + in + " - <" + in,  // standard input redirected from it
+      Program() + " " + in + " >>" + in,                 // standard output appended to it
   };
   for (const std::string& line : cases) {
     Result r = Shell(line);
@@ -313,7 +313,7 @@ TEST_F(Cli, TheOutputFileIsReplacedWholeOrNotAtAll) {
   const fs::path bigInput = Write("big.ini", big);
   const std::string before = Slurp(out);
   for (const char* format : {"tokens", "html"}) {
-    Result failed = Shell("trap '' XFSZ; ulimit -f 64; exec " + Cli() + " --format " + format + " -o '" + out.string() +
+    Result failed = Shell("trap '' XFSZ; ulimit -f 64; exec " + Program() + " --format " + format + " -o '" + out.string() +
                           "' '" + bigInput.string() + "'");
     EXPECT_EQ(failed.status, 1) << format;
     EXPECT_NE(failed.err.find("cannot write " + out.string() + ": File too large"), std::string::npos) << failed.err;
@@ -327,7 +327,7 @@ TEST_F(Cli, TheOutputFileIsReplacedWholeOrNotAtAll) {
 // Input that is not a regular file is read as it comes, up to a limit, never until memory runs out.
 TEST_F(Cli, PipesAreReadAndEndlessDevicesRefused) {
   const fs::path input = Write("in.ini", "[s]\n");
-  Result piped = Shell("cat '" + input.string() + "' | " + Cli() + " --lang ini --format tokens -");
+  Result piped = Shell("cat '" + input.string() + "' | " + Program() + " --lang ini --format tokens -");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, "1\t1\tSection\tSection\t[s]\n");
   if (fs::exists("/dev/zero")) {
@@ -350,7 +350,7 @@ TEST_F(Cli, AMappedFileGivesTheSameOutputAsAPipe) {
   for (const char* format : {"folds", "html"}) {
     const std::string args = std::string("--format ") + format;
     Result fromFile = Run(args + " '" + f.string() + "'");
-    Result fromPipe = Shell("cat '" + f.string() + "' | " + Cli() + " " + args + " --lang js -");
+    Result fromPipe = Shell("cat '" + f.string() + "' | " + Program() + " " + args + " --lang js -");
     EXPECT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_GT(fromFile.out.size(), size_t{1} << 20);
     EXPECT_TRUE(fromFile.out == fromPipe.out) << format;
