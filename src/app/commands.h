@@ -16,8 +16,11 @@ namespace ostrel {
 class MainWindow;
 
 // The menu a row stands in; rows enter their menu in table order. `Bar` is the menu bar itself.
-// `Highlight` is View > Syntax HighLight, whose items come from the languages.
-enum class MenuId : std::uint8_t { None, Bar, File, Edit, Search, View, Font, Help, Highlight };
+// `Highlight` is View > Syntax HighLight, whose items come from the languages; the items of
+// `ReopenEncoding` and `SaveEncoding` (in View > Encoding) come from the known encodings.
+enum class MenuId : std::uint8_t {
+  None, Bar, File, Edit, Search, View, Font, Help, Highlight, Encoding, ReopenEncoding, SaveEncoding
+};
 
 // A place on the toolbar or in the context menu. Dividers stand between groups; `order` sorts
 // within a group. `name` is the button's or item's own component name, which finds the row's

@@ -17,6 +17,7 @@
 
 #include "app/editor_control.h"
 #include "app/state_folder.h"
+#include "app/text_encoding.h"
 
 namespace ostrel {
 
@@ -167,50 +168,171 @@ void LineEndDetector::Feed(std::string_view bytes) {
 
 LineEnd LineEndDetector::Result() const { return seen_ == Seen::Cr ? LineEnd::CR : result_; }
 
-bool LoadDocument(const QString& path, EditorControl& editor, QString* error) {
-  if (std::optional<QString> reason = NotADocumentReason(path)) {
-    if (error != nullptr) *error = *reason;
-    return false;
+namespace {
+
+// Scintilla addresses its text with int positions (and keeps a style byte per text byte).
+constexpr qint64 kMaxBytes = 1LL << 30;
+// Files are read in pieces of this size straight into the control: no second copy of a large
+// file in memory.
+constexpr qint64 kPiece = 4 << 20;
+
+// How much larger than the file its UTF-8 may grow, at most.
+qint64 Growth(const TextEncoding& encoding) {
+  switch (encoding.form) {
+    case TextEncoding::Form::SingleByte: return 3;
+    case TextEncoding::Form::Utf16LE:
+    case TextEncoding::Form::Utf16BE: return 2;
+    default: return 1;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
+}
+
+// What the control reserves for the UTF-8 of a file of `size` bytes (it grows when that is short).
+size_t ExpectedBytes(qint64 size, const TextEncoding& encoding) {
+  switch (encoding.form) {
+    case TextEncoding::Form::SingleByte: return static_cast<size_t>(size + size / 2);
+    case TextEncoding::Form::Utf32LE:
+    case TextEncoding::Form::Utf32BE: return static_cast<size_t>(size / 2);
+    default: return static_cast<size_t>(size);
   }
-  // Scintilla addresses its text with int positions (and keeps a style byte per text byte).
-  constexpr qint64 kMaxBytes = 1LL << 30;
-  if (file.size() > kMaxBytes) {
-    if (error != nullptr) *error = QStringLiteral("The file is too large to open (%1 bytes)").arg(file.size());
-    return false;
-  }
-  // Read in pieces straight into the control: no second copy of a large file in memory. A read
-  // error before the first piece leaves the text as it was.
-  constexpr qint64 kPiece = 4 << 20;
-  QByteArray piece(static_cast<qsizetype>(std::min<qint64>(kPiece, std::max<qint64>(file.size(), 64 << 10))),
-                   Qt::Uninitialized);
-  qint64 got = file.read(piece.data(), piece.size());
-  if (got < 0) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
-  }
+}
+
+enum class Pass : std::uint8_t { Done, Invalid, ReadError };
+
+// One pass over the file from its start, its bytes turned into UTF-8 in `encoding`. `got` bytes
+// of the first piece may already be in `piece`. With an editor the text goes into it, replacing
+// its text from the first piece on; without one the pass only checks that the bytes decode. When
+// the bytes stop being valid, `piece` holds the piece that failed (`failed` views it) and the
+// editor may hold part of the file.
+Pass ReadPass(QFile& file, QByteArray& piece, qint64 got, const TextEncoding& encoding, EditorControl* editor,
+              std::string_view* failed = nullptr) {
+  if (got < 0) got = file.seek(0) ? file.read(piece.data(), piece.size()) : -1;
+  const std::string_view bom = BomOf(encoding);
+  Utf8Validator utf8;
+  TextDecoder decoder(encoding);
+  std::string decoded;
   LineEndDetector lineEnd;
-  editor.BeginLoad(static_cast<size_t>(std::max<qint64>(file.size(), got)));
+  bool first = true;
+  bool begun = false;
+  Pass result = Pass::Done;
   while (got > 0) {
-    const std::string_view bytes(piece.constData(), static_cast<size_t>(got));
-    lineEnd.Feed(bytes);
-    editor.AppendLoad(bytes);
+    std::string_view bytes(piece.constData(), static_cast<size_t>(got));
+    if (first && bytes.starts_with(bom)) bytes.remove_prefix(bom.size());
+    first = false;
+    std::string_view text = bytes;
+    if (encoding.form == TextEncoding::Form::Utf8) {
+      if (!utf8.Feed(bytes)) {
+        if (failed != nullptr) *failed = bytes;
+        result = Pass::Invalid;
+        break;
+      }
+    } else if (encoding.form != TextEncoding::Form::Bytes) {
+      decoded.clear();
+      if (!decoder.Decode(bytes, decoded)) {
+        result = Pass::Invalid;
+        break;
+      }
+      text = decoded;
+    }
+    if (editor != nullptr) {
+      if (!begun) editor->BeginLoad(ExpectedBytes(std::max<qint64>(file.size(), got), encoding));
+      begun = true;
+      lineEnd.Feed(text);
+      editor->AppendLoad(text);
+    }
     got = file.read(piece.data(), piece.size());
   }
-  editor.EndLoad(lineEnd.Result());
-  if (got < 0) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
+  if (got < 0) result = Pass::ReadError;
+  if (result == Pass::Done && !(encoding.form == TextEncoding::Form::Utf8 ? utf8.Finish() : decoder.Finish())) {
+    result = Pass::Invalid;
   }
+  if (editor != nullptr && (begun || result == Pass::Done)) {
+    if (!begun) editor->BeginLoad(0);
+    editor->EndLoad(lineEnd.Result());
+    if (result == Pass::Done) editor->SetFileEncoding(encoding);
+  }
+  return result;
+}
+
+// The bytes of the file for the editor's text, in its file encoding (`storage` holds them unless
+// they are the text's own bytes). False when a character does not fit the encoding: a file is
+// never written with characters silently replaced.
+bool FileBytes(const EditorControl& editor, std::string& storage, std::string_view& bytes, QString* error) {
+  const std::string_view text = editor.BytesView();
+  const std::optional<std::string_view> encoded = EncodeText(text, editor.FileEncoding(), storage);
+  if (encoded) {
+    bytes = *encoded;
+    return true;
+  }
+  if (error != nullptr) {
+    *error = QStringLiteral("line %1 holds a character that %2 cannot hold")
+                 .arg(FirstUnencodableLine(text, editor.FileEncoding()))
+                 .arg(editor.FileEncoding().Name());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LoadDocument(const QString& path, EditorControl& editor, QString* error, const TextEncoding* chosen) {
+  const auto fail = [&](const QString& message) {
+    if (error != nullptr) *error = message;
+    return false;
+  };
+  if (std::optional<QString> reason = NotADocumentReason(path)) return fail(*reason);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+  const auto fits = [&](const TextEncoding& encoding) { return file.size() * Growth(encoding) <= kMaxBytes; };
+  if (file.size() > kMaxBytes) return fail(QStringLiteral("The file is too large to open (%1 bytes)").arg(file.size()));
+  QByteArray piece(static_cast<qsizetype>(std::min<qint64>(kPiece, std::max<qint64>(file.size(), 64 << 10))),
+                   Qt::Uninitialized);
+  // The first piece tells a byte order mark and a binary file. A read error before it leaves the
+  // text as it was.
+  const qint64 got = file.read(piece.data(), piece.size());
+  if (got < 0) return fail(file.errorString());
+  const std::string_view start(piece.constData(), static_cast<size_t>(got));
+  Pass pass = Pass::Done;
+  if (chosen != nullptr) {
+    TextEncoding encoding = *chosen;
+    if (encoding.IsUnicode()) encoding.bom = start.starts_with(BomOf({encoding.form, true}));
+    if (!fits(encoding)) return fail(QStringLiteral("The file is too large to open as %1").arg(encoding.Name()));
+    // Bytes that are not text in the chosen encoding leave the text as it was.
+    pass = ReadPass(file, piece, got, encoding, nullptr);
+    if (pass == Pass::Invalid) {
+      return fail(QStringLiteral("File %1 is not %2 text").arg(path, encoding.Name()));
+    }
+    if (pass == Pass::Done) pass = ReadPass(file, piece, -1, encoding, &editor);
+  } else {
+    TextEncoding encoding{.form = TextEncoding::Form::Utf8};
+    if (const std::optional<TextEncoding> marked = EncodingOfBom(start)) {
+      encoding = *marked;
+    } else if (LooksBinary(start)) {
+      encoding.form = TextEncoding::Form::Bytes;
+    }
+    if (!fits(encoding)) encoding = {.form = TextEncoding::Form::Bytes};
+    std::string_view failed;
+    pass = ReadPass(file, piece, got, encoding, &editor, &failed);
+    if (pass == Pass::Invalid && encoding == TextEncoding{}) {
+      // Not UTF-8: an 8-bit encoding, guessed from the piece where the bytes stopped being UTF-8.
+      LegacyEncodingGuess guess;
+      guess.Feed(failed);
+      for (const TextEncoding& candidate : guess.Candidates()) {
+        if (!fits(candidate)) continue;
+        pass = ReadPass(file, piece, -1, candidate, &editor);
+        if (pass != Pass::Invalid) break;
+      }
+    }
+    // What no encoding reads (a byte order mark followed by something else) is shown as bytes.
+    if (pass == Pass::Invalid) pass = ReadPass(file, piece, -1, {.form = TextEncoding::Form::Bytes}, &editor);
+  }
+  if (pass == Pass::ReadError) return fail(file.errorString());
   return true;
 }
 
 bool SaveDocument(const QString& path, const EditorControl& editor, QString* error) {
-  return WriteFileBytes(path, editor.BytesView(), error);
+  std::string encoded;
+  std::string_view bytes;
+  if (!FileBytes(editor, encoded, bytes, error)) return false;
+  return WriteFileBytes(path, bytes, error);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 namespace ostrel {
 
 class EditorControl;
+struct TextEncoding;
 
 enum class LineEnd : std::uint8_t { LF, CRLF, CR };
 
@@ -52,12 +53,16 @@ struct DiskIdentity {
 // call wrote in, named when the folder is the cause.
 [[nodiscard]] QString SystemReason(int error, const QString& folder = {});
 
-// Replaces the editor's text by the file at `path` as one fresh, unmodified document. False with
-// `error` set when the file cannot be opened or read, or is too large; the text is then unchanged
-// unless the read failed after its first piece.
-bool LoadDocument(const QString& path, EditorControl& editor, QString* error = nullptr);
-// Writes the editor's text to `path`, byte for byte. False with `error` set when that fails; the
-// file is then as it was.
+// Replaces the editor's text by the file at `path` as one fresh, unmodified document, decoded
+// into UTF-8 and with the editor's file encoding set. The encoding is the `chosen` one, or else
+// found: a byte order mark, else UTF-8 when the bytes are valid UTF-8, else a guessed 8-bit
+// encoding; a binary file is kept as its bytes. False with `error` set when the file cannot be
+// opened or read, is too large, or is not text in the chosen encoding; the text is then
+// unchanged unless the read failed after its first piece.
+bool LoadDocument(const QString& path, EditorControl& editor, QString* error = nullptr,
+                  const TextEncoding* chosen = nullptr);
+// Writes the editor's text to `path` in the editor's file encoding. False with `error` set when
+// that fails (or a character does not fit the encoding); the file is then as it was.
 bool SaveDocument(const QString& path, const EditorControl& editor, QString* error = nullptr);
 // Replaces the file at `path` (or the file a symbolic link there names) by `bytes`, as above.
 bool WriteFileBytes(const QString& path, std::string_view bytes, QString* error = nullptr);

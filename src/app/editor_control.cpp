@@ -346,7 +346,10 @@ std::string_view EditorControl::Line(int line) const {
   return p != nullptr ? std::string_view(p, static_cast<size_t>(end - start)) : std::string_view();
 }
 
-void EditorControl::ClearLines() { SetBytes({}); }
+void EditorControl::ClearLines() {
+  SetBytes({});
+  SetFileEncoding({});
+}
 
 void EditorControl::AddLine(std::string_view text) {
   std::string bytes;
@@ -409,6 +412,12 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   Send(SCI_GOTOPOS, 0);
   // A loaded text is not an edit: no change is reported for it.
   changeUnreported_ = false;
+}
+
+void EditorControl::SetFileEncoding(const TextEncoding& encoding) {
+  if (encoding == fileEncoding_) return;
+  fileEncoding_ = encoding;
+  emit fileEncodingChanged();
 }
 
 void EditorControl::ResetStoragesAfterLoad(int oldCount) {

@@ -16,6 +16,7 @@
 
 #include "app/document_file.h"
 #include "app/fold_levels.h"
+#include "app/text_encoding.h"
 #include "highlight/highlighter.h"
 #include "highlight/text_buffer.h"
 
@@ -60,6 +61,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void BeginLoad(size_t expectedBytes);
   void AppendLoad(std::string_view bytes);
   void EndLoad(LineEnd lineEnd);
+  // The encoding of the document's file: how its bytes became this text, and how saving makes
+  // them again. A cleared text is UTF-8.
+  [[nodiscard]] const TextEncoding& FileEncoding() const { return fileEncoding_; }
+  void SetFileEncoding(const TextEncoding& encoding);
 
   [[nodiscard]] bool Modified() const;
   void SetModified(bool modified);
@@ -105,6 +110,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
  signals:
   // After every change of the text.
   void changed();
+  // After the file encoding changed.
+  void fileEncodingChanged();
 
  private:
   class TagStorage;
@@ -169,6 +176,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   int loadOldCount_ = 0;
   bool forceStyling_ = false;
 
+  TextEncoding fileEncoding_;
   QFont font_;
   bool gutterVisible_ = true;
   bool showSpecialChars_ = false;

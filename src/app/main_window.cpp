@@ -599,6 +599,7 @@ bool MainWindow::SaveToFileName() {
       return false;
     }
   }
+  if (!FitsFileEncoding()) return false;
   QString error;
   if (!SaveDocument(fileName_, *mText_, &error)) {
     const QString message = QStringLiteral("File %1 was not saved: %2").arg(fileName_, error);

@@ -118,6 +118,13 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] RecoveryJournal* Recovery() const { return recovery_.get(); }
   // Puts every edit so far into the recovery record on disk and waits for it.
   void SyncRecovery();
+  // View > Encoding: the file read again in the chosen encoding; the text saved in it.
+  void mveReopenClick(QObject* sender);
+  void mveSaveClick(QObject* sender);
+
+  // The status bar's field that shows the file's encoding.
+  void SetEncodingField(const QString& text);
+  [[nodiscard]] QString EncodingField() const;
 
   // Runs a command; an error that escapes it is shown in an error box and the window stays open.
   void RunCommand(const std::function<void()>& command);
@@ -136,6 +143,12 @@ class MainWindow : public QMainWindow {
   static std::span<const Command> CommandTable();
   void CreateCommands();
   void CreateHighlighterMenu(QMenu* menu);
+  void CreateEncodingMenu(QMenu* menu, bool reopen);
+  void mvEncClick();
+  void ShowFileEncoding();
+  // Before a save: true when every character of the text fits the file's encoding, or when the
+  // user, told which line holds one that does not, chose to save in UTF-8 instead.
+  bool FitsFileEncoding();
   void CreateHistoryFiles();
   void FormCreate();
   void SetImage(QAction* action, Image image);
@@ -170,6 +183,7 @@ class MainWindow : public QMainWindow {
   EditorControl* mText_ = nullptr;
   QToolBar* tbMain_ = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QLabel* encodingField_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   HistoryFiles* HFiles_ = nullptr;
   FindBar* findBar_ = nullptr;

@@ -196,6 +196,12 @@ std::span<const Command> MainWindow::CommandTable() {
       // Nested Pascal comments follow this mark, which is on and never changes.
       {.name = "mvFold", .caption = "Folding code", .menu = MenuId::View, .flags = kHidden | kCheckable | kChecked},
       {.name = "MenuItem13", .caption = "Language", .menu = MenuId::View, .flags = kHidden},
+      {.name = "mvEnc", .caption = "Encoding", .menu = MenuId::View, .opens = MenuId::Encoding,
+       .hint = "The encoding of the file", .run = [](W& w, QAction*) { w.mvEncClick(); }},
+      {.name = "mveReopen", .caption = "Reopen with encoding", .menu = MenuId::Encoding,
+       .opens = MenuId::ReopenEncoding, .hint = "Read the file again in another encoding"},
+      {.name = "mveSave", .caption = "Save with encoding", .menu = MenuId::Encoding, .opens = MenuId::SaveEncoding,
+       .hint = "Save the file in another encoding"},
 
       {.name = "mHelp", .caption = "?", .menu = MenuId::Bar, .opens = MenuId::Help},
       {.name = "mhAbout", .caption = "About ...", .menu = MenuId::Help, .shortcut = QKeySequence(Qt::Key_F1),
@@ -257,6 +263,9 @@ void MainWindow::CreateCommands() {
         connect(menu, &QMenu::aboutToShow, this, [this, run, action] { RunCommand([&] { run(*this, action); }); });
       }
       if (row.opens == MenuId::Highlight) CreateHighlighterMenu(menu);
+      if (row.opens == MenuId::ReopenEncoding || row.opens == MenuId::SaveEncoding) {
+        CreateEncodingMenu(menu, row.opens == MenuId::ReopenEncoding);
+      }
     } else {
       action = new QAction(QLatin1String(row.caption), this);
       action->setToolTip(QLatin1String(row.hint[0] != '\0' ? row.hint : row.caption));
@@ -314,6 +323,9 @@ void MainWindow::CreateCommands() {
     if (i > 0 && onPopup[i - 1].place->group != onPopup[i].place->group) popupMenu_->addSeparator();
     popupMenu_->addAction(onPopup[i].action);
   }
+  // The status bar's encoding field follows the file's encoding.
+  connect(mText_, &EditorControl::fileEncodingChanged, this, [this] { ShowFileEncoding(); });
+  ShowFileEncoding();
   mText_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(mText_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     RunCommand([this] { mEditClick(popupMenu_); });

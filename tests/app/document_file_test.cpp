@@ -1,4 +1,5 @@
-// A document's file: loading and saving keep every byte and the file's line ends; saving keeps
+// A document's file: loading and saving keep every byte and the file's line ends; a file in
+// another encoding than UTF-8 is edited as UTF-8 and written back in its encoding; saving keeps
 // the file's permissions, writes through a symbolic link, and a failure changes nothing.
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 
 #include "app/document_file.h"
 #include "app/editor_control.h"
+#include "app/text_encoding.h"
+#include "encoding_samples.h"
 
 using namespace ostrel;
 
@@ -44,6 +47,10 @@ class DocumentFileTest : public QObject {
   void LineEndIsTheFirstOneInTheText();
   void SaveKeepsPermissionsAndWritesThroughSymlinks();
   void FailuresKeepTextAndFile();
+  void EveryEncodingRoundTrips();
+  void EditedLegacyFileSavesInItsEncoding();
+  void UnencodableCharacterRefusesSave();
+  void ChosenEncoding();
 };
 
 void DocumentFileTest::LoadAndSaveKeepBytes() {
@@ -59,7 +66,6 @@ void DocumentFileTest::LoadAndSaveKeepBytes() {
                                    {"cr\rlines\r", QsciScintillaBase::SC_EOL_CR},
                                    {"mixed\r\nends\n\r", QsciScintillaBase::SC_EOL_CRLF},
                                    {std::string("nul\0byte\n", 9), QsciScintillaBase::SC_EOL_LF},
-                                   {"latin \xE4\xF6\n", QsciScintillaBase::SC_EOL_LF},
                                    {"last line open\nx", QsciScintillaBase::SC_EOL_LF},
                                    // Read in pieces, with the first CR LF split between two of them.
                                    {std::string((4 << 20) - 1, 'a') + "\r\nb\r\n", QsciScintillaBase::SC_EOL_CRLF}};
@@ -145,6 +151,148 @@ void DocumentFileTest::FailuresKeepTextAndFile() {
   QVERIFY(QDir(dir.path()).mkdir("taken"));
   QVERIFY(!SaveDocument(dir.filePath("taken"), e, &error));
   QVERIFY(QFileInfo(dir.filePath("taken")).isDir());
+}
+
+namespace {
+
+std::string Utf16(std::u16string_view text, bool le) {
+  std::string bytes;
+  for (const char16_t u : text) {
+    bytes += static_cast<char>(le ? u & 0xFF : u >> 8);
+    bytes += static_cast<char>(le ? u >> 8 : u & 0xFF);
+  }
+  return bytes;
+}
+
+std::string Utf32(std::u32string_view text, bool le) {
+  std::string bytes;
+  for (const char32_t c : text) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((c >> (le ? 8 * i : 24 - 8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// Open + save writes the file back byte for byte in every encoding, while the editor holds the
+// text as UTF-8 (what the highlighters read).
+void DocumentFileTest::EveryEncodingRoundTrips() {
+  using test::kRussian;
+  const std::string western = test::kWestern;
+  const std::u16string text16 = u"Grüße, Ёлка, 日本, 😀\r\nline two\r\n";
+  const std::u32string text32 = U"Grüße, Ёлка, 日本, 😀\r\nline two\r\n";
+  const std::string text8 = "Grüße, Ёлка, 日本, 😀\r\nline two\r\n";
+  // A legacy byte far after the first piece read: the file is found not to be UTF-8 late.
+  const std::string lateAscii(5 << 20, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;      // what the editor holds; empty: the bytes themselves
+    QString encoding;      // the name found, empty when either of two is fine
+  };
+  const std::vector<Case> cases = {
+      {"utf-8", text8, text8, "UTF-8"},
+      {"utf-8 with bom", "\xEF\xBB\xBF" + text8, text8, "UTF-8 with BOM"},
+      {"utf-16 le", "\xFF\xFE" + Utf16(text16, true), text8, "UTF-16 LE"},
+      {"utf-16 be", "\xFE\xFF" + Utf16(text16, false), text8, "UTF-16 BE"},
+      {"utf-32 le", std::string("\xFF\xFE\0\0", 4) + Utf32(text32, true), text8, "UTF-32 LE"},
+      {"utf-32 be", std::string("\0\0\xFE\xFF", 4) + Utf32(text32, false), text8, "UTF-32 BE"},
+      {"windows-1251", test::kRussianWindows1251, kRussian, "Windows-1251"},
+      {"koi8-r", test::kRussianKoi8R, kRussian, "KOI8-R"},
+      {"iso-8859-1", test::kWesternLatin1, western, ""},
+      {"windows-1251 late", lateAscii + "\n" + test::kRussianWindows1251, lateAscii + "\n" + kRussian,
+       "Windows-1251"},
+      {"utf-8 bom, then not utf-8", "\xEF\xBB\xBFok \xE4\n", "", "Bytes"},
+      {"utf-16 bom, odd length", "\xFF\xFE" "a\0b", "", "Bytes"},
+      {"binary: nul", std::string("ELF\0\1\2\x80\xFF", 8), "", "Bytes"},
+      {"binary: control bytes", "\x01\x02\x03\x04\x05\x06\x07 ab", "", "Bytes"},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    const QString path = dir.filePath("f.txt");
+    WriteBytes(path, c.bytes);
+    EditorControl e;
+    QVERIFY2(LoadDocument(path, e), c.name);
+    if (!c.encoding.isEmpty()) QCOMPARE(e.FileEncoding().Name(), c.encoding);
+    QVERIFY2(e.Bytes() == (c.text.empty() ? c.bytes : c.text), c.name);
+    QVERIFY(!e.Modified());
+    QVERIFY(SaveDocument(dir.filePath("g.txt"), e));
+    QVERIFY2(ReadBytes(dir.filePath("g.txt")) == c.bytes, c.name);
+  }
+  // Western text is one of the two 8-bit encodings that give it the same characters.
+  EditorControl e;
+  WriteBytes(dir.filePath("w.txt"), test::kWesternLatin1);
+  QVERIFY(LoadDocument(dir.filePath("w.txt"), e));
+  QVERIFY2(QStringList({"ISO-8859-1", "Windows-1252", "ISO-8859-15"}).contains(e.FileEncoding().Name()),
+           qPrintable(e.FileEncoding().Name()));
+}
+
+void DocumentFileTest::EditedLegacyFileSavesInItsEncoding() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ru.txt");
+  WriteBytes(path, test::kRussianWindows1251);
+  EditorControl e;
+  QVERIFY(LoadDocument(path, e));
+  e.setCursorPosition(3, 0);
+  e.insert(QStringLiteral("Ещё строка.\n"));
+  QVERIFY(e.Modified());
+  QVERIFY(SaveDocument(path, e));
+  QVERIFY(ReadBytes(path) == std::string(test::kRussianWindows1251) + "\xC5\xF9\xB8 \xF1\xF2\xF0\xEE\xEA\xE0.\n");
+}
+
+// A character the file's encoding cannot hold is never written as something else.
+void DocumentFileTest::UnencodableCharacterRefusesSave() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ru.txt");
+  WriteBytes(path, test::kRussianKoi8R);
+  EditorControl e;
+  QVERIFY(LoadDocument(path, e));
+  e.setCursorPosition(2, 5);
+  e.insert(QStringLiteral("日"));
+  QString error;
+  QVERIFY(!SaveDocument(path, e, &error));
+  QCOMPARE(error, QStringLiteral("line 3 holds a character that KOI8-R cannot hold"));
+  QVERIFY(ReadBytes(path) == test::kRussianKoi8R);
+  QCOMPARE(FirstUnencodableLine(e.BytesView(), e.FileEncoding()), 3);
+  // In UTF-8 it saves.
+  e.SetFileEncoding({});
+  QVERIFY(SaveDocument(path, e, &error));
+  QVERIFY(QString::fromStdString(ReadBytes(path)).contains(QStringLiteral("日")));
+}
+
+// Reading in a chosen encoding: bytes that are not text in it leave the editor as it was.
+void DocumentFileTest::ChosenEncoding() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ru.txt");
+  WriteBytes(path, test::kRussianWindows1251);
+  EditorControl e;
+  const TextEncoding koi8 = *EncodingNamed("KOI8-R");
+  QVERIFY(LoadDocument(path, e, nullptr, &koi8));
+  QCOMPARE(e.FileEncoding(), koi8);
+  QVERIFY(e.Bytes() != test::kRussian);
+  QVERIFY(SaveDocument(dir.filePath("again.txt"), e));
+  QVERIFY(ReadBytes(dir.filePath("again.txt")) == test::kRussianWindows1251);
+
+  QString error;
+  const TextEncoding utf8;
+  const std::string before = e.Bytes();
+  QVERIFY(!LoadDocument(path, e, &error, &utf8));
+  QCOMPARE(error, QStringLiteral("File %1 is not UTF-8 text").arg(path));
+  QVERIFY(e.Bytes() == before);
+  QCOMPARE(e.FileEncoding(), koi8);
+
+  // A byte order mark is the chosen encoding's own, or the file has none.
+  WriteBytes(path, std::string("\xFF\xFE" "a\0", 4));
+  const TextEncoding utf16{TextEncoding::Form::Utf16LE, true};
+  QVERIFY(LoadDocument(path, e, nullptr, &utf16));
+  QCOMPARE(e.Bytes(), std::string("a"));
+  QCOMPARE(e.FileEncoding().Name(), QStringLiteral("UTF-16 LE"));
+  WriteBytes(path, std::string("a\0b\0", 4));
+  QVERIFY(LoadDocument(path, e, nullptr, &utf16));
+  QCOMPARE(e.Bytes(), std::string("ab"));
+  QCOMPARE(e.FileEncoding().Name(), QStringLiteral("UTF-16 LE without BOM"));
+  QVERIFY(SaveDocument(path, e));
+  QVERIFY(ReadBytes(path) == std::string("a\0b\0", 4));
 }
 
 QTEST_MAIN(DocumentFileTest)

@@ -1,0 +1,157 @@
+// The window's side of file encodings: View > Encoding, the status bar's encoding field, and the
+// check before a save that every character fits the file's encoding.
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <stdexcept>
+
+#include "app/document_file.h"
+#include "app/editor_control.h"
+#include "app/main_window.h"
+#include "app/text_encoding.h"
+
+namespace ostrel {
+
+namespace {
+
+const char kEncodingProperty[] = "encoding";
+const char kHintProperty[] = "hint";
+const char kImageProperty[] = "imageIndex";
+
+// The encoding a View > Encoding item stands for.
+std::optional<TextEncoding> EncodingOfItem(QObject* sender) {
+  const auto* item = qobject_cast<QAction*>(sender);
+  if (item == nullptr) return std::nullopt;
+  bool ok = false;
+  const int index = item->property(kEncodingProperty).toInt(&ok);
+  const std::span<const TextEncoding> known = KnownEncodings();
+  if (!ok || index < 0 || static_cast<size_t>(index) >= known.size()) return std::nullopt;
+  return known[static_cast<size_t>(index)];
+}
+
+// Reading decides the byte order mark: the reopen items match an encoding with or without one.
+bool SameReading(const TextEncoding& a, const TextEncoding& b) {
+  return a.form == b.form && a.table == b.table && (a.form != TextEncoding::Form::Utf8 || a.bom == b.bom);
+}
+
+}  // namespace
+
+void MainWindow::CreateEncodingMenu(QMenu* menu, bool reopen) {
+  auto* group = new QActionGroup(menu);
+  group->setExclusive(true);
+  const QString prefix = reopen ? QStringLiteral("mver") : QStringLiteral("mves");
+  const std::span<const TextEncoding> known = KnownEncodings();
+  for (size_t i = 0; i < known.size(); ++i) {
+    const TextEncoding& encoding = known[i];
+    // Reading finds a byte order mark by itself: UTF-8 with one is no second way to read.
+    if (reopen && encoding.form == TextEncoding::Form::Utf8 && encoding.bom) continue;
+    if (i > 0 && encoding.IsUnicode() != known[i - 1].IsUnicode()) menu->addSeparator();
+    auto* item = new QAction(encoding.Name(), menu);
+    item->setObjectName(prefix + encoding.Id());
+    item->setToolTip(encoding.Name());
+    item->setCheckable(true);
+    item->setProperty(kEncodingProperty, static_cast<int>(i));
+    item->setProperty(kHintProperty, QString());
+    item->setProperty(kImageProperty, static_cast<int>(Image::None));
+    group->addAction(item);
+    menu->addAction(item);
+    items_[item->objectName()] = item;
+    connect(item, &QAction::triggered, this, [this, item, reopen] {
+      RunCommand([&] { reopen ? mveReopenClick(item) : mveSaveClick(item); });
+    });
+  }
+}
+
+// Opening View > Encoding marks the file's encoding in both lists.
+void MainWindow::mvEncClick() {
+  const TextEncoding& current = mText_->FileEncoding();
+  for (const bool reopen : {true, false}) {
+    QMenu* menu = Menu(reopen ? QStringLiteral("mveReopen") : QStringLiteral("mveSave"));
+    if (menu == nullptr) continue;
+    for (QAction* item : menu->actions()) {
+      const std::optional<TextEncoding> encoding = EncodingOfItem(item);
+      if (encoding) item->setChecked(reopen ? SameReading(*encoding, current) : *encoding == current);
+    }
+  }
+  Item("mveReopen")->setEnabled(fileName_ != QLatin1String(kNoFileName) && QFileInfo(fileName_).isFile());
+}
+
+void MainWindow::mveReopenClick(QObject* sender) {
+  const std::optional<TextEncoding> encoding = EncodingOfItem(sender);
+  if (!encoding) return;
+  if (fileName_ == QLatin1String(kNoFileName) || !QFileInfo(fileName_).isFile()) {
+    toolkit_.PlainMessage(this, QStringLiteral("File %1 was not found").arg(fileName_));
+    return;
+  }
+  const bool wasChanged = textChanged_;
+  if (textChanged_ && !SaveWithQuestion()) return;
+  QString error;
+  if (!LoadDocument(fileName_, *mText_, &error, &*encoding)) {
+    // The text stays as it was, and so does its mark of changes not saved.
+    textChanged_ = wasChanged && mText_->Modified();
+    throw std::runtime_error(error.toStdString());
+  }
+  textChanged_ = false;
+  if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
+  SetStatus(QStringLiteral("File %1 was reopened as %2").arg(fileName_, mText_->FileEncoding().Name()));
+}
+
+void MainWindow::mveSaveClick(QObject* sender) {
+  const std::optional<TextEncoding> encoding = EncodingOfItem(sender);
+  if (!encoding) return;
+  const TextEncoding previous = mText_->FileEncoding();
+  mText_->SetFileEncoding(*encoding);
+  bool saved = false;
+  if (fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName)) {
+    saved = mfSaveAsClick(sender);
+  } else {
+    // Saved even when the text is unchanged: the file's bytes change.
+    saved = SaveToFileName();
+    if (saved) {
+      textChanged_ = false;
+      if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
+      Item("mfSave")->setEnabled(false);
+      SetStatus(QStringLiteral("File %1 was saved in %2").arg(fileName_, mText_->FileEncoding().Name()));
+    }
+  }
+  if (!saved) mText_->SetFileEncoding(previous);
+}
+
+bool MainWindow::FitsFileEncoding() {
+  const TextEncoding encoding = mText_->FileEncoding();
+  const int line = FirstUnencodableLine(mText_->BytesView(), encoding);
+  if (line == 0) return true;
+  const QString question = QStringLiteral(
+                               "Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n"
+                               "Save it in UTF-8 instead?")
+                               .arg(line)
+                               .arg(encoding.Name());
+  if (toolkit_.Question(this, question, QStringLiteral("Oops!")) == Toolkit::Answer::No) {
+    SetStatus(QStringLiteral("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.Name()));
+    return false;
+  }
+  mText_->SetFileEncoding({});
+  return true;
+}
+
+void MainWindow::SetEncodingField(const QString& text) {
+  if (encodingField_ == nullptr) {
+    encodingField_ = new QLabel(this);
+    encodingField_->setObjectName(QStringLiteral("StatEncoding"));
+    statusBar()->addPermanentWidget(encodingField_);
+  }
+  encodingField_->setText(text);
+}
+
+QString MainWindow::EncodingField() const { return encodingField_ != nullptr ? encodingField_->text() : QString(); }
+
+void MainWindow::ShowFileEncoding() {
+  const TextEncoding& encoding = mText_->FileEncoding();
+  SetEncodingField(encoding.form == TextEncoding::Form::Bytes ? QStringLiteral("Binary file, shown as bytes")
+                                                              : encoding.Name());
+}
+
+}  // namespace ostrel
