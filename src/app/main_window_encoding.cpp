@@ -32,10 +32,9 @@ std::optional<TextEncoding> EncodingOfItem(QObject* sender) {
   return known[static_cast<size_t>(index)];
 }
 
-// Reading decides the byte order mark: the reopen items match an encoding with or without one.
-bool SameReading(const TextEncoding& a, const TextEncoding& b) {
-  return a.form == b.form && a.table == b.table && (a.form != TextEncoding::Form::Utf8 || a.bom == b.bom);
-}
+// Reading finds the byte order mark by itself: a reopen item stands for its encoding with or
+// without one.
+bool SameReading(const TextEncoding& a, const TextEncoding& b) { return a.form == b.form && a.table == b.table; }
 
 }  // namespace
 

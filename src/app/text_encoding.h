@@ -31,7 +31,8 @@ struct TextEncoding {
   // As the menus and the status bar show it: "UTF-8", "UTF-8 with BOM", "UTF-16 LE",
   // "Windows-1251", "Bytes".
   [[nodiscard]] QString Name() const;
-  // Letters and digits only ("Utf8Bom", "Windows1251"): part of the menu items' names.
+  // The name's letters and digits only ("UTF8withBOM", "Windows1251"): part of the menu items'
+  // names.
   [[nodiscard]] QString Id() const;
   [[nodiscard]] bool IsUnicode() const { return form != Form::SingleByte && form != Form::Bytes; }
 };

@@ -163,7 +163,11 @@ void MainWindowTest::MenuTreeMatchesTables() {
                {"mvGutter", "Show gutter", none, true, "Show/hide gutter"},
                {"mvChars", "Special chars", none, true, "Show/hide special chars"},
                {"mvFold", "Folding code", none, false},
-               {"MenuItem13", "Language", none, false}});
+               {"MenuItem13", "Language", none, false},
+               {"mvEnc", "Encoding", none, true, "The encoding of the file"}});
+  CompareMenu(*w, w->Menu("mvEnc"),
+              {{"mveReopen", "Reopen with encoding", none, true, "Read the file again in another encoding"},
+               {"mveSave", "Save with encoding", none, true, "Save the file in another encoding"}});
   CompareMenu(*w, w->Menu("mvFont"),
               {{"mvfFont", "Change ...", none, true, "Change font", 23},
                {"MenuItem7", "-", none, true},
