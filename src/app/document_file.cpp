@@ -301,6 +301,8 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
       return fail(QStringLiteral("File %1 is not %2 text").arg(path, encoding.Name()));
     }
     if (pass == Pass::Done) pass = ReadPass(file, piece, -1, encoding, &editor);
+    // The file changed between the two passes.
+    if (pass == Pass::Invalid) return fail(QStringLiteral("File %1 is not %2 text").arg(path, encoding.Name()));
   } else {
     TextEncoding encoding{.form = TextEncoding::Form::Utf8};
     if (const std::optional<TextEncoding> marked = EncodingOfBom(start)) {
