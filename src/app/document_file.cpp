@@ -298,11 +298,11 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
     // Bytes that are not text in the chosen encoding leave the text as it was.
     pass = ReadPass(file, piece, got, encoding, nullptr);
     if (pass == Pass::Invalid) {
-      return fail(QStringLiteral("File %1 is not %2 text").arg(path, encoding.Name()));
+      return fail(QStringLiteral("its bytes are not %1 text").arg(encoding.Name()));
     }
     if (pass == Pass::Done) pass = ReadPass(file, piece, -1, encoding, &editor);
     // The file changed between the two passes.
-    if (pass == Pass::Invalid) return fail(QStringLiteral("File %1 is not %2 text").arg(path, encoding.Name()));
+    if (pass == Pass::Invalid) return fail(QStringLiteral("its bytes are not %1 text").arg(encoding.Name()));
   } else {
     TextEncoding encoding{.form = TextEncoding::Form::Utf8};
     if (const std::optional<TextEncoding> marked = EncodingOfBom(start)) {

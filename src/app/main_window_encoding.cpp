@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <stdexcept>
 
 #include "app/document_file.h"
 #include "app/editor_control.h"
@@ -85,17 +84,24 @@ void MainWindow::mveReopenClick(QObject* sender) {
     toolkit_.PlainMessage(this, QStringLiteral("File %1 was not found").arg(fileName_));
     return;
   }
-  const bool wasChanged = textChanged_;
-  if (textChanged_ && !SaveWithQuestion()) return;
+  // The text on screen is given up only when the user says so.
+  if (textChanged_ && mText_->Modified() && !SaveWithQuestion()) return;
+  const DiskIdentity identity = IdentityOf(fileName_);
   QString error;
   if (!LoadDocument(fileName_, *mText_, &error, &*encoding)) {
-    // The text stays as it was, and so does its mark of changes not saved.
-    textChanged_ = wasChanged && mText_->Modified();
-    throw std::runtime_error(error.toStdString());
+    // The text stays as it was; a No to the save question gave up changes that are still there.
+    if (mText_->Modified()) textChanged_ = true;
+    const QString failure = QStringLiteral("File %1 could not be reopened: %2").arg(fileName_, error);
+    SetStatus(failure);
+    toolkit_.ErrorMessage(this, failure);
+    UpdateCommandStates();
+    return;
   }
+  FileLoaded(identity);
   textChanged_ = false;
   if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
   SetStatus(QStringLiteral("File %1 was reopened as %2").arg(fileName_, mText_->FileEncoding().Name()));
+  UpdateCommandStates();
 }
 
 void MainWindow::mveSaveClick(QObject* sender) {
@@ -112,8 +118,8 @@ void MainWindow::mveSaveClick(QObject* sender) {
     if (saved) {
       textChanged_ = false;
       if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
-      Item("mfSave")->setEnabled(false);
       SetStatus(QStringLiteral("File %1 was saved in %2").arg(fileName_, mText_->FileEncoding().Name()));
+      UpdateCommandStates();
     }
   }
   if (!saved) mText_->SetFileEncoding(previous);
@@ -123,12 +129,13 @@ bool MainWindow::FitsFileEncoding() {
   const TextEncoding encoding = mText_->FileEncoding();
   const int line = FirstUnencodableLine(mText_->BytesView(), encoding);
   if (line == 0) return true;
-  const QString question = QStringLiteral(
-                               "Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n"
-                               "Save it in UTF-8 instead?")
-                               .arg(line)
-                               .arg(encoding.Name());
-  if (toolkit_.Question(this, question, QStringLiteral("Oops!")) == Toolkit::Answer::No) {
+  const QString question =
+      QStringLiteral("Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n\n"
+                     "Save it as UTF-8 instead?")
+          .arg(line)
+          .arg(encoding.Name());
+  if (toolkit_.Choice(this, question, QStringLiteral("Oops!"), QStringLiteral("Save as UTF-8"),
+                      QStringLiteral("Cancel")) != Toolkit::Answer::Yes) {
     SetStatus(QStringLiteral("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.Name()));
     return false;
   }

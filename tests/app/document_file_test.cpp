@@ -277,7 +277,7 @@ void DocumentFileTest::ChosenEncoding() {
   const TextEncoding utf8;
   const std::string before = e.Bytes();
   QVERIFY(!LoadDocument(path, e, &error, &utf8));
-  QCOMPARE(error, QStringLiteral("File %1 is not UTF-8 text").arg(path));
+  QCOMPARE(error, QStringLiteral("its bytes are not UTF-8 text"));
   QVERIFY(e.Bytes() == before);
   QCOMPARE(e.FileEncoding(), koi8);
 

@@ -131,13 +131,14 @@ void EncodingWindowTest::UnencodableCharacterIsRefusedWithItsLine() {
   w.show();
   Open(w, tk, path);
   InsertAt(w, 1, QStringLiteral("€ "));
-  const QString question = QStringLiteral(
-      "question|Oops!|Line 2 holds a character that KOI8-R cannot hold, so the file cannot be saved in KOI8-R.\n"
-      "Save it in UTF-8 instead?");
+  const QStringList question = {
+      "choice|Save as UTF-8/Cancel",
+      "question|Oops!|Line 2 holds a character that KOI8-R cannot hold, so the file cannot be saved in KOI8-R.\n\n"
+      "Save it as UTF-8 instead?"};
   // No: nothing is written and the text stays changed.
   tk.answers = {Answer::No};
   w.Item("mfSave")->trigger();
-  QCOMPARE(tk.log, QStringList({"open|Open file|.", question}));
+  QCOMPARE(tk.log, QStringList({"open|Open file|."}) + question);
   QCOMPARE(ReadFile(path), kRussianKoi8);
   QVERIFY(w.TextChanged());
   QVERIFY(w.windowTitle().endsWith('*'));
@@ -150,7 +151,7 @@ void EncodingWindowTest::UnencodableCharacterIsRefusedWithItsLine() {
   tk.log.clear();
   tk.answers = {Answer::Yes};
   w.Item("mfSave")->trigger();
-  QCOMPARE(tk.log, QStringList({question}));
+  QCOMPARE(tk.log, question);
   QByteArray expected = kRussian;
   expected.insert(expected.indexOf('\n') + 1, "€ ");
   QCOMPARE(ReadFile(path), expected);
@@ -176,7 +177,7 @@ void EncodingWindowTest::ReopenWithEncoding() {
   tk.log.clear();
   tk.answers = {Answer::No};
   w.Item("mverWindows1251")->trigger();
-  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?"}));
+  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?\n\n" + path}));
   QCOMPARE(w.mText()->Bytes(), kRussian.toStdString());
   QCOMPARE(w.EncodingField(), QStringLiteral("Windows-1251"));
   QVERIFY(!w.TextChanged());
@@ -187,7 +188,8 @@ void EncodingWindowTest::ReopenWithEncoding() {
   tk.log.clear();
   tk.answers = {Answer::No};
   w.Item("mverUTF8")->trigger();
-  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?", "error||File " + path + " is not UTF-8 text"}));
+  QCOMPARE(tk.log, QStringList({"question|Oops!|Save this file?\n\n" + path,
+                                "error||File " + path + " could not be reopened: its bytes are not UTF-8 text"}));
   QCOMPARE(w.mText()->Bytes(), "y" + kRussian.toStdString());
   QVERIFY(w.TextChanged());
   QCOMPARE(w.EncodingField(), QStringLiteral("Windows-1251"));
@@ -212,8 +214,8 @@ void EncodingWindowTest::SaveWithEncoding() {
   tk.log.clear();
   tk.answers = {Answer::No};
   w.Item("mvesISO88591")->trigger();
-  QCOMPARE(tk.log.size(), 1);
-  QVERIFY(tk.log[0].startsWith("question|Oops!|Line 1 holds a character that ISO-8859-1 cannot hold"));
+  QCOMPARE(tk.log.size(), 2);
+  QVERIFY(tk.log[1].startsWith("question|Oops!|Line 1 holds a character that ISO-8859-1 cannot hold"));
   QCOMPARE(ReadFile(path), kRussian1251);
   QCOMPARE(w.EncodingField(), QStringLiteral("Windows-1251"));
   // A new text saved with an encoding goes through Save As.
