@@ -1,5 +1,6 @@
 // The encodings' codecs: decoding in pieces split anywhere, encoding back to the same bytes,
 // rejecting bytes that are not valid, finding the line of a character that does not fit, names.
+#include <QRandomGenerator>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class TextEncodingTest : public QObject {
   void DecodesInPiecesSplitAnywhereAndEncodesBack();
   void RejectsBytesThatAreNotText();
   void UndefinedControlBytesRoundTrip();
+  void RandomBytesThatDecodeEncodeBack();
   void FindsTheLineOfACharacterThatDoesNotFit();
   void NamesAndMarks();
   void BinaryStarts();
@@ -132,6 +134,38 @@ void TextEncodingTest::UndefinedControlBytesRoundTrip() {
     QVERIFY2(back && *back == all, name);
   }
   QVERIFY(Decode(Named("Windows-1252"), "\x81", {}) == std::string("\xC2\x81"));
+}
+
+// Whatever bytes an encoding accepts, in whatever pieces, come back unchanged: no two byte
+// sequences decode to the same text.
+void TextEncodingTest::RandomBytesThatDecodeEncodeBack() {
+  QRandomGenerator random(2026);
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(static_cast<size_t>(random.bounded(1, 40)), '\0');
+    // Mostly bytes that make text in some encoding: ASCII, high bytes, and the bytes of UTF-16/32.
+    for (char& b : bytes) {
+      const int kind = random.bounded(4);
+      b = static_cast<char>(kind == 0 ? random.bounded(0x20, 0x7F) : kind == 1 ? random.bounded(0x80, 0x100)
+                                                               : kind == 2 ? 0 : random.bounded(0xD8, 0xE0));
+    }
+    for (const TextEncoding& encoding : KnownEncodings()) {
+      std::vector<size_t> cuts;
+      for (size_t i = 1; i < bytes.size(); ++i) {
+        if (random.bounded(4) == 0) cuts.push_back(i);
+      }
+      const std::optional<std::string> text = Decode(encoding, bytes, cuts);
+      if (!text) continue;
+      ++accepted;
+      QVERIFY2(Decode(encoding, bytes, {}) == text, qPrintable(encoding.Name()));
+      std::string storage;
+      const std::optional<std::string_view> back = EncodeText(*text, encoding, storage);
+      QVERIFY2(back.has_value(), qPrintable(encoding.Name()));
+      QVERIFY2(back->substr(BomOf(encoding).size()) == bytes, qPrintable(encoding.Name()));
+      QCOMPARE(FirstUnencodableLine(*text, encoding), 0);
+    }
+  }
+  QVERIFY(accepted > 10000);
 }
 
 void TextEncodingTest::FindsTheLineOfACharacterThatDoesNotFit() {
