@@ -45,6 +45,8 @@ bench: configure-test
 	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-recovery-bench 1000000
 	@echo; echo "Edits without bounds (markup on lines of many braces, Replace All, paste):"
 	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-edit-bench
+	@echo; echo "Loading and saving by file encoding:"
+	@QT_QPA_PLATFORM=offscreen build/bin/ostrel-encoding-bench 1000000
 
 fuzz: deps-test
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
