@@ -53,13 +53,15 @@ int main(int argc, char* argv[]) {
     QString path;
     std::vector<double> load, loadCpu, save;
   };
-  std::vector<Kind> kinds = {{"UTF-8", {}, dir.filePath("utf8.ini"), {}, {}, {}},
-                             {"UTF-16 LE", {ostrel::TextEncoding::Form::Utf16LE, true}, dir.filePath("utf16.ini"), {}, {}, {}},
-                             {"Windows-1251", *ostrel::EncodingNamed("Windows-1251"), dir.filePath("cp1251.ini"), {}, {}, {}}};
+  std::vector<Kind> kinds = {
+      {"UTF-8", {}, dir.filePath("utf8.ini"), {}, {}, {}},
+      {"UTF-16 LE", {ostrel::TextEncoding::Form::Utf16LE, true}, dir.filePath("utf16.ini"), {}, {}, {}},
+      {"Windows-1251", *ostrel::EncodingNamed("Windows-1251"), dir.filePath("cp1251.ini"), {}, {}, {}}};
   for (Kind& k : kinds) {
     std::string storage;
     const std::string_view bytes = *ostrel::EncodeText(utf8, k.encoding, storage);
-    std::ofstream(k.path.toStdString(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(k.path.toStdString(), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   for (int r = 0; r < rounds; ++r) {
     for (Kind& k : kinds) {

@@ -57,9 +57,8 @@ void MainWindow::CreateEncodingMenu(QMenu* menu, bool reopen) {
     group->addAction(item);
     menu->addAction(item);
     items_[item->objectName()] = item;
-    connect(item, &QAction::triggered, this, [this, item, reopen] {
-      RunCommand([&] { reopen ? mveReopenClick(item) : mveSaveClick(item); });
-    });
+    connect(item, &QAction::triggered, this,
+            [this, item, reopen] { RunCommand([&] { reopen ? mveReopenClick(item) : mveSaveClick(item); }); });
   }
 }
 
@@ -129,14 +128,15 @@ bool MainWindow::FitsFileEncoding() {
   const TextEncoding encoding = mText_->FileEncoding();
   const int line = FirstUnencodableLine(mText_->BytesView(), encoding);
   if (line == 0) return true;
-  const QString question =
-      QStringLiteral("Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n\n"
-                     "Save it as UTF-8 instead?")
-          .arg(line)
-          .arg(encoding.Name());
+  const QString question = QStringLiteral(
+                               "Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n\n"
+                               "Save it as UTF-8 instead?")
+                               .arg(line)
+                               .arg(encoding.Name());
   if (toolkit_.Choice(this, question, QStringLiteral("Oops!"), QStringLiteral("Save as UTF-8"),
                       QStringLiteral("Cancel")) != Toolkit::Answer::Yes) {
-    SetStatus(QStringLiteral("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.Name()));
+    SetStatus(
+        QStringLiteral("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.Name()));
     return false;
   }
   mText_->SetFileEncoding({});

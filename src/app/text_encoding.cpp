@@ -60,7 +60,7 @@ TextEncoding SingleByte(std::size_t index) {
 
 // One 8-bit encoding both ways. Bytes below 0x80 are ASCII in all of them.
 struct ByteTable {
-  std::array<std::string, 128> utf8;                       // of bytes 0x80–0xFF; empty: undefined
+  std::array<std::string, 128> utf8;                      // of bytes 0x80–0xFF; empty: undefined
   std::vector<std::pair<char32_t, unsigned char>> bytes;  // code point → byte, sorted
 };
 
@@ -110,7 +110,8 @@ ByteTable BuildTable(const SingleByteInfo& info) {
       defined = true;
     }
     if (!defined) continue;
-    const bool taken = std::any_of(table.bytes.begin(), table.bytes.end(), [&](const auto& p) { return p.first == code; });
+    const bool taken =
+        std::any_of(table.bytes.begin(), table.bytes.end(), [&](const auto& p) { return p.first == code; });
     if (taken) continue;
     AppendUtf8(code, table.utf8[b - 0x80]);
     table.bytes.emplace_back(code, static_cast<unsigned char>(b));
@@ -184,7 +185,8 @@ std::size_t EncodeChars(std::string_view text, const TextEncoding& encoding, Put
           put(static_cast<char>(c));
           break;
         }
-        const auto it = std::lower_bound(table->bytes.begin(), table->bytes.end(), std::pair(c, static_cast<unsigned char>(0)));
+        const auto it =
+            std::lower_bound(table->bytes.begin(), table->bytes.end(), std::pair(c, static_cast<unsigned char>(0)));
         if (it == table->bytes.end() || it->first != c) return at;
         put(static_cast<char>(it->second));
         break;
@@ -211,8 +213,7 @@ std::size_t EncodeChars(std::string_view text, const TextEncoding& encoding, Put
         for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<char>((c >> shift) & 0xFF));
         break;
       case Form::Utf8:
-      case Form::Bytes:
-        break;
+      case Form::Bytes: break;
     }
   }
   return std::string_view::npos;
@@ -412,8 +413,7 @@ bool TextDecoder::Decode(std::string_view bytes, std::string& out) {
     switch (form) {
       case Form::Utf16LE: return p[0] | (p[1] << 8);
       case Form::Utf16BE: return (p[0] << 8) | p[1];
-      case Form::Utf32LE:
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<char32_t>(p[3]) << 24);
+      case Form::Utf32LE: return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<char32_t>(p[3]) << 24);
       default: return (static_cast<char32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
     }
   };
@@ -440,8 +440,7 @@ bool TextDecoder::Finish() const {
   return carried_ == 0 && highSurrogate_ == 0;
 }
 
-std::optional<std::string_view> EncodeText(std::string_view text, const TextEncoding& encoding,
-                                           std::string& storage) {
+std::optional<std::string_view> EncodeText(std::string_view text, const TextEncoding& encoding, std::string& storage) {
   const std::string_view bom = BomOf(encoding);
   if (encoding.form == Form::Bytes || (encoding.form == Form::Utf8 && bom.empty())) return text;
   storage.clear();
@@ -450,7 +449,9 @@ std::optional<std::string_view> EncodeText(std::string_view text, const TextEnco
     storage.append(bom).append(text);
     return storage;
   }
-  const std::size_t unit = encoding.form == Form::SingleByte ? 1 : (encoding.form == Form::Utf16LE || encoding.form == Form::Utf16BE ? 2 : 4);
+  const std::size_t unit = encoding.form == Form::SingleByte
+                               ? 1
+                               : (encoding.form == Form::Utf16LE || encoding.form == Form::Utf16BE ? 2 : 4);
   storage.reserve(bom.size() + text.size() * unit);
   storage.append(bom);
   if (EncodeChars(text, encoding, [&](char c) { storage += c; }) != std::string_view::npos) return std::nullopt;

@@ -187,8 +187,8 @@ void DocumentFileTest::EveryEncodingRoundTrips() {
   struct Case {
     const char* name;
     std::string bytes;
-    std::string text;      // what the editor holds; empty: the bytes themselves
-    QString encoding;      // the name found, empty when either of two is fine
+    std::string text;  // what the editor holds; empty: the bytes themselves
+    QString encoding;  // the name found, empty when either of two is fine
   };
   const std::vector<Case> cases = {
       {"utf-8", text8, text8, "UTF-8"},
@@ -200,10 +200,13 @@ void DocumentFileTest::EveryEncodingRoundTrips() {
       {"windows-1251", test::kRussianWindows1251, kRussian, "Windows-1251"},
       {"koi8-r", test::kRussianKoi8R, kRussian, "KOI8-R"},
       {"iso-8859-1", test::kWesternLatin1, western, ""},
-      {"windows-1251 late", lateAscii + "\n" + test::kRussianWindows1251, lateAscii + "\n" + kRussian,
-       "Windows-1251"},
+      {"windows-1251 late", lateAscii + "\n" + test::kRussianWindows1251, lateAscii + "\n" + kRussian, "Windows-1251"},
       {"utf-8 bom, then not utf-8", "\xEF\xBB\xBFok \xE4\n", "", "Bytes"},
-      {"utf-16 bom, odd length", "\xFF\xFE" "a\0b", "", "Bytes"},
+      {"utf-16 bom, odd length",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "", "Bytes"},
       {"binary: nul", std::string("ELF\0\1\2\x80\xFF", 8), "", "Bytes"},
       {"binary: control bytes", "\x01\x02\x03\x04\x05\x06\x07 ab", "", "Bytes"},
   };
@@ -282,7 +285,9 @@ void DocumentFileTest::ChosenEncoding() {
   QCOMPARE(e.FileEncoding(), koi8);
 
   // A byte order mark is the chosen encoding's own, or the file has none.
-  WriteBytes(path, std::string("\xFF\xFE" "a\0", 4));
+  WriteBytes(path, std::string("\xFF\xFE"
+                               "a\0",
+                               4));
   const TextEncoding utf16{TextEncoding::Form::Utf16LE, true};
   QVERIFY(LoadDocument(path, e, nullptr, &utf16));
   QCOMPARE(e.Bytes(), std::string("a"));

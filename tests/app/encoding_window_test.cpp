@@ -232,7 +232,9 @@ void EncodingWindowTest::SaveWithEncoding() {
 
 void EncodingWindowTest::BinaryFileStaysBytes() {
   QTemporaryDir dir;
-  static const char raw[] = "\x7F" "ELF\x02\x01\x01\0\0\0\xFF\xFE\xC3(text)\n\x80\x81";
+  static const char raw[] =
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0\xFF\xFE\xC3(text)\n\x80\x81";
   const QByteArray bytes(raw, sizeof raw - 1);
   const QString path = WriteFile(dir, "program", bytes);
   ScriptedToolkit tk;
@@ -277,8 +279,8 @@ void EncodingWindowTest::EncodingMenuMarksTheFileEncoding() {
   QVERIFY(w.Item("mveReopen")->isEnabled());
   QStringList items;
   for (QAction* a : save->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-  QCOMPARE(items.mid(0, 8), QStringList({"UTF-8", "UTF-8 with BOM", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE",
-                                         "UTF-32 BE", "-", "ISO-8859-1"}));
+  QCOMPARE(items.mid(0, 8), QStringList({"UTF-8", "UTF-8 with BOM", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE", "UTF-32 BE",
+                                         "-", "ISO-8859-1"}));
   QVERIFY(items.contains("Windows-1251") && items.contains("KOI8-R") && items.contains("Windows-1252") &&
           items.contains("ISO-8859-15"));
   QVERIFY(!w.Menu("mveReopen")->actions().contains(w.Item("mvesUTF8withBOM")));
@@ -289,7 +291,8 @@ void EncodingWindowTest::EncodingMenuMarksTheFileEncoding() {
   shot.fill(Qt::white);
   QPainter painter(&shot);
   painter.drawPixmap(w.geometry().topLeft() - area.topLeft(), w.grab());
-  for (QMenu* menu : {view, encoding, save}) painter.drawPixmap(menu->geometry().topLeft() - area.topLeft(), menu->grab());
+  for (QMenu* menu : {view, encoding, save})
+    painter.drawPixmap(menu->geometry().topLeft() - area.topLeft(), menu->grab());
   painter.end();
   QDir().mkpath(QStringLiteral(OSTREL_TEST_OUTPUT));
   const QString file = QStringLiteral(OSTREL_TEST_OUTPUT "/encoding_menu.png");

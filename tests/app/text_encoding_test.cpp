@@ -69,7 +69,8 @@ void TextEncodingTest::DecodesInPiecesSplitAnywhereAndEncodesBack() {
     QVERIFY2(Decode(c.encoding, c.bytes, {}) == c.text, c.name);
     // Every place of one cut, and one byte at a time.
     for (size_t cut = 0; cut <= std::min<size_t>(c.bytes.size(), 24); ++cut) {
-      QVERIFY2(Decode(c.encoding, c.bytes, {cut}) == c.text, qPrintable(QStringLiteral("%1 cut at %2").arg(c.name).arg(cut)));
+      QVERIFY2(Decode(c.encoding, c.bytes, {cut}) == c.text,
+               qPrintable(QStringLiteral("%1 cut at %2").arg(c.name).arg(cut)));
     }
     std::vector<size_t> each;
     for (size_t i = 1; i < c.bytes.size(); ++i) each.push_back(i);
@@ -83,7 +84,9 @@ void TextEncodingTest::DecodesInPiecesSplitAnywhereAndEncodesBack() {
   QVERIFY(EncodeText(mixed, {Form::Utf8}, storage)->data() == mixed.data());
   QVERIFY(EncodeText("\xFF\x00", {Form::Bytes}, storage).has_value());
   // A byte order mark goes first.
-  QVERIFY(*EncodeText("a", {Form::Utf8, true}, storage) == "\xEF\xBB\xBF" "a");
+  QVERIFY(*EncodeText("a", {Form::Utf8, true}, storage) ==
+          "\xEF\xBB\xBF"
+          "a");
   QVERIFY(*EncodeText("a", {Form::Utf16BE, true}, storage) == std::string("\xFE\xFF\0a", 4));
   QVERIFY(*EncodeText("a", {Form::Utf32LE, true}, storage) == std::string("\xFF\xFE\0\0a\0\0\0", 8));
 }
@@ -101,9 +104,16 @@ void TextEncodingTest::RejectsBytesThatAreNotText() {
       {"utf-8 beyond U+10FFFF", {Form::Utf8}, "\xF4\x90\x80\x80"},
       {"utf-8 lone continuation", {Form::Utf8}, "ab\x80"},
       {"utf-8 cut short at the end", {Form::Utf8}, "ab\xE2\x82"},
-      {"utf-8 lead byte then ascii", {Form::Utf8}, "\xC3" "a"},
+      {"utf-8 lead byte then ascii",
+       {Form::Utf8},
+       "\xC3"
+       "a"},
       {"utf-16 lone low surrogate", {Form::Utf16LE}, std::string("\x00\xDC", 2)},
-      {"utf-16 high surrogate then a letter", {Form::Utf16LE}, std::string("\x3D\xD8" "a\0", 4)},
+      {"utf-16 high surrogate then a letter",
+       {Form::Utf16LE},
+       std::string("\x3D\xD8"
+                   "a\0",
+                   4)},
       {"utf-16 high surrogate at the end", {Form::Utf16BE}, std::string("\xD8\x3D", 2)},
       {"utf-16 odd length", {Form::Utf16LE}, std::string("a\0b", 3)},
       {"utf-32 beyond U+10FFFF", {Form::Utf32LE}, std::string("\0\0\x11\0", 4)},
@@ -113,7 +123,8 @@ void TextEncodingTest::RejectsBytesThatAreNotText() {
   };
   for (const Case& c : cases) {
     QVERIFY2(!Decode(c.encoding, c.bytes, {}).has_value(), c.name);
-    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) QVERIFY2(!Decode(c.encoding, c.bytes, {cut}).has_value(), c.name);
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut)
+      QVERIFY2(!Decode(c.encoding, c.bytes, {cut}).has_value(), c.name);
   }
   Utf8Validator v;
   QVERIFY(v.Feed("\xE2\x82"));
@@ -146,8 +157,10 @@ void TextEncodingTest::RandomBytesThatDecodeEncodeBack() {
     // Mostly bytes that make text in some encoding: ASCII, high bytes, and the bytes of UTF-16/32.
     for (char& b : bytes) {
       const int kind = random.bounded(4);
-      b = static_cast<char>(kind == 0 ? random.bounded(0x20, 0x7F) : kind == 1 ? random.bounded(0x80, 0x100)
-                                                               : kind == 2 ? 0 : random.bounded(0xD8, 0xE0));
+      b = static_cast<char>(kind == 0   ? random.bounded(0x20, 0x7F)
+                            : kind == 1 ? random.bounded(0x80, 0x100)
+                            : kind == 2 ? 0
+                                        : random.bounded(0xD8, 0xE0));
     }
     for (const TextEncoding& encoding : KnownEncodings()) {
       std::vector<size_t> cuts;
