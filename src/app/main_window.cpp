@@ -222,9 +222,10 @@ void MainWindow::RecordEdit(bool insert, long position, long length) {
 
 void MainWindow::StartRecovery() {
   // Called before the first edit lands: the text on screen is still the file as read or saved,
-  // unless it has no file (or its file went); then the text itself is the base.
+  // unless it has no file (or its file went); then the text itself is the base. So is it when the
+  // file was decoded from another encoding: the edits land on the text, not on the file's bytes.
   const bool untitled = fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName);
-  if (!untitled && disk_.exists && !fileDeleted_) {
+  if (!untitled && disk_.exists && !fileDeleted_ && mText_->FileEncoding().StoredAsIs()) {
     recovery_->StartFromFile(fileName_, disk_);
   } else {
     recovery_->StartFromBytes(untitled ? QString() : fileName_, mText_->Bytes());

@@ -133,8 +133,9 @@ bool MainWindow::FitsFileEncoding() {
                                "Save it as UTF-8 instead?")
                                .arg(line)
                                .arg(encoding.Name());
-  if (toolkit_.Choice(this, question, QStringLiteral("Oops!"), QStringLiteral("Save as UTF-8"),
-                      QStringLiteral("Cancel")) != Toolkit::Answer::Yes) {
+  // Enter keeps the file as it is; saving it in another encoding is asked for by name.
+  if (toolkit_.Choice(this, question, QStringLiteral("Oops!"),
+                      {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")}, 1) != Toolkit::Answer::Yes) {
     SetStatus(
         QStringLiteral("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.Name()));
     return false;

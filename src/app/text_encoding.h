@@ -35,6 +35,8 @@ struct TextEncoding {
   // names.
   [[nodiscard]] QString Id() const;
   [[nodiscard]] bool IsUnicode() const { return form != Form::SingleByte && form != Form::Bytes; }
+  // The file's bytes are the editor's bytes: UTF-8 without a byte order mark, or bytes.
+  [[nodiscard]] bool StoredAsIs() const { return form == Form::Bytes || (form == Form::Utf8 && !bom); }
 };
 
 // The encodings the menus offer, Unicode first. "UTF-8 with BOM" is one of them; the forms of

@@ -13,6 +13,7 @@
 
 #include "app/editor_control.h"
 #include "app/main_window.h"
+#include "app/recovery.h"
 #include "encoding_samples.h"
 #include "scripted_toolkit.h"
 
@@ -74,6 +75,7 @@ class EncodingWindowTest : public QObject {
   void SaveWithEncoding();
   void BinaryFileStaysBytes();
   void EncodingMenuMarksTheFileEncoding();
+  void RecoveryRecordHoldsTheDecodedText();
 };
 
 void EncodingWindowTest::EveryEncodingRoundTrips() {
@@ -132,7 +134,7 @@ void EncodingWindowTest::UnencodableCharacterIsRefusedWithItsLine() {
   Open(w, tk, path);
   InsertAt(w, 1, QStringLiteral("€ "));
   const QStringList question = {
-      "choice|Save as UTF-8/Cancel",
+      "choice|Save as UTF-8/Cancel|1",
       "question|Oops!|Line 2 holds a character that KOI8-R cannot hold, so the file cannot be saved in KOI8-R.\n\n"
       "Save it as UTF-8 instead?"};
   // No: nothing is written and the text stays changed.
@@ -307,6 +309,31 @@ void EncodingWindowTest::EncodingMenuMarksTheFileEncoding() {
   emit encoding->aboutToShow();
   QVERIFY(!w.Item("mveReopen")->isEnabled());
   QVERIFY(w.Item("mvesUTF8")->isChecked());
+}
+
+// The crash-recovery record of an edited file rebuilds the text on screen, whatever the file's
+// encoding (its bytes on disk are not the text's).
+void EncodingWindowTest::RecoveryRecordHoldsTheDecodedText() {
+  QTemporaryDir dir;
+  const QList<QByteArray> files = {kRussian, kRussian1251, "\xEF\xBB\xBF" + kRussian,
+                                   "\xFF\xFE" + Utf16(QString::fromUtf8(kRussian), true)};
+  for (const QByteArray& bytes : files) {
+    const QString path = WriteFile(dir, "ru.txt", bytes);
+    ScriptedToolkit tk;
+    MainWindow w(tk);
+    Open(w, tk, path);
+    QVERIFY(w.Recovery() != nullptr);
+    // A deletion: its record needs no bytes, only the right base to apply it to.
+    w.mText()->setSelection(1, 0, 1, 2);
+    w.mText()->removeSelectedText();
+    w.mText()->Settle();
+    QVERIFY(w.Recovery()->Active());
+    w.Recovery()->Flush(true);
+    const std::optional<RecoveredText> recovered = RecoverRecord(w.Recovery()->RecordPath());
+    QVERIFY(recovered.has_value());
+    QVERIFY2(recovered->problems.isEmpty(), qPrintable(recovered->problems.join(' ')));
+    QCOMPARE(recovered->text, w.mText()->Bytes());
+  }
 }
 
 QTEST_MAIN(EncodingWindowTest)
