@@ -323,12 +323,11 @@ void EncodingWindowTest::RecoveryRecordHoldsTheDecodedText() {
     MainWindow w(tk);
     Open(w, tk, path);
     QVERIFY(w.Recovery() != nullptr);
-    // A deletion: its record needs no bytes, only the right base to apply it to.
     w.mText()->setSelection(1, 0, 1, 2);
     w.mText()->removeSelectedText();
-    w.mText()->Settle();
+    InsertAt(w, 2, QStringLiteral("Ёж "));
     QVERIFY(w.Recovery()->Active());
-    w.Recovery()->Flush(true);
+    w.SyncRecovery();
     const std::optional<RecoveredText> recovered = RecoverRecord(w.Recovery()->RecordPath());
     QVERIFY(recovered.has_value());
     QVERIFY2(recovered->problems.isEmpty(), qPrintable(recovered->problems.join(' ')));
