@@ -8,9 +8,12 @@
 #include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/fold_levels.h"
+#include "export/exporter.h"
 #include "highlight/fold_highlighter.h"
 #include "highlight/token_walk.h"
 
@@ -38,6 +41,26 @@ QAccessibleInterface* PlainEditorAccessible(const QString& /*className*/, QObjec
 int StyleForIndex(int i) {
   int s = i + 1;
   return s >= kFirstPredefinedStyle ? s + 8 : s;
+}
+
+// Adds (sign 1) or takes away (sign -1) the line ends in `bytes`, a CR LF pair as one.
+template <typename Counts>
+void CountLineEnds(std::string_view bytes, long sign, Counts& counts) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '\n') {
+      counts.lf += sign;
+    } else if (c == '\r') {
+      if (p < end && *p == '\n') {
+        counts.crlf += sign;
+        ++p;
+      } else {
+        counts.cr += sign;
+      }
+    }
+  }
 }
 
 long ToScintillaColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
@@ -150,6 +173,14 @@ void EditorControl::Configure() {
   Send(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
   // An Esc in the editor belongs to the window (Exit).
   if (QsciCommand* cancel = standardCommands()->boundTo(Qt::Key_Escape)) cancel->setKey(0);
+  // The font size is the window's Size up and Size down; a second, hidden zoom would only confuse.
+  for (QsciCommand* command : standardCommands()->commands()) {
+    const QsciCommand::Command c = command->command();
+    if (c == QsciCommand::ZoomIn || c == QsciCommand::ZoomOut) {
+      command->setKey(0);
+      command->setAlternateKey(0);
+    }
+  }
 
   setTabWidth(2);
   setIndentationsUseTabs(false);  // tabs to spaces
@@ -226,6 +257,27 @@ void EditorControl::ApplyMargins() {
   const QColor face = palette().color(QPalette::Button);
   Send(SCI_SETFOLDMARGINCOLOUR, 1, ToScintillaColor(face));
   Send(SCI_SETFOLDMARGINHICOLOUR, 1, ToScintillaColor(face));
+  // A marker that no visible margin shows colours its whole line; with the gutter hidden the
+  // change marks turn fully transparent instead, so the text keeps its own background.
+  for (int marker : {kModifiedMarker, kSavedMarker}) {
+    Send(SCI_MARKERSETALPHA, marker, gutterVisible_ ? SC_ALPHA_NOALPHA : SC_ALPHA_TRANSPARENT);
+  }
+}
+
+QPalette EditorControl::StylePalette() const {
+  if (!lightColors_) return palette();
+  QPalette light = palette();
+  const auto rgb = [](Color c) {
+    const Color v = LightThemeColor(c);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+  };
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    light.setColor(g, QPalette::Base, rgb(clWindow));
+    light.setColor(g, QPalette::Text, rgb(clWindowText));
+    light.setColor(g, QPalette::Button, rgb(clBtnFace));
+    light.setColor(g, QPalette::ButtonText, rgb(clWindowText));
+  }
+  return light;
 }
 
 static QColor PaletteColor(const QPalette& palette, Color c, const QColor& fallback) {
@@ -240,7 +292,7 @@ static QColor PaletteColor(const QPalette& palette, Color c, const QColor& fallb
 }
 
 void EditorControl::ApplyStyles() {
-  const QPalette pal = palette();
+  const QPalette pal = StylePalette();
   const QColor fore = pal.color(QPalette::Text), back = pal.color(QPalette::Base);
   const QByteArray family = font_.family().toUtf8();
   const double points = font_.pointSizeF() > 0 ? font_.pointSizeF() : font_.pixelSize() * 72.0 / logicalDpiY();
@@ -295,7 +347,7 @@ void EditorControl::ApplyStyles() {
 }
 
 void EditorControl::DefineStyle(int s, Color foreground, Color background, FontStyles style) {
-  const QPalette pal = palette();
+  const QPalette pal = StylePalette();
   const QColor fore = pal.color(QPalette::Text), back = pal.color(QPalette::Base);
   Send(SCI_STYLESETFORE, s, ToScintillaColor(PaletteColor(pal, foreground, fore)));
   Send(SCI_STYLESETBACK, s, ToScintillaColor(PaletteColor(pal, background, back)));
@@ -409,6 +461,9 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   // New lines take the line end the text uses.
   Send(SCI_SETEOLMODE, lineEnd == LineEnd::CRLF ? SC_EOL_CRLF : (lineEnd == LineEnd::CR ? SC_EOL_CR : SC_EOL_LF));
   ResetStoragesAfterLoad(loadOldCount_);
+  lineEnds_ = {};
+  lineEndsStale_ = false;
+  CountLineEnds(BytesView(), 1, lineEnds_);
   Send(SCI_GOTOPOS, 0);
   // A loaded text is not an edit: no change is reported for it.
   changeUnreported_ = false;
@@ -481,12 +536,69 @@ void EditorControl::OnModified(int position, int type, const char* /*text*/, int
   if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
   if (editObserver_) editObserver_((type & SC_MOD_BEFOREINSERT) != 0, position, length);
   SettleNow();
+  CountLineEndsOfEdit(position, type, text, length);
   pending_.active = true;
   pending_.insert = (type & SC_MOD_BEFOREINSERT) != 0;
   pending_.line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
   pending_.countBefore = static_cast<int>(Send(SCI_GETLINECOUNT));
   changeUnreported_ = true;
   if (!settleTimer_->isActive()) settleTimer_->start();
+}
+
+// Only the edited bytes and one byte on each side can change what the line ends are: the counts
+// are taken away over that window before the edit and added over it as it will be after. A line
+// end cut by the window's edge is miscounted the same way both times, so the difference is right.
+void EditorControl::CountLineEndsOfEdit(int position, int type, const char* text, int length) {
+  if (lineEndsStale_ || length <= 0) return;
+  const long docLength = Send(SCI_GETLENGTH);
+  const auto charAt = [this, docLength](long pos) -> std::string {
+    if (pos < 0 || pos >= docLength) return {};
+    return std::string(1, static_cast<char>(Send(SCI_GETCHARAT, static_cast<unsigned long>(pos))));
+  };
+  const long start = position;
+  if ((type & SC_MOD_BEFOREINSERT) != 0) {
+    if (text == nullptr) {
+      lineEndsStale_ = true;
+      return;
+    }
+    const std::string before = charAt(start - 1), after = charAt(start);
+    CountLineEnds(before + after, -1, lineEnds_);
+    CountLineEnds(before + std::string(text, static_cast<size_t>(length)) + after, 1, lineEnds_);
+  } else {
+    const long from = std::max(0L, start - 1), to = std::min(docLength, start + length + 1);
+    const auto* p =
+        reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    if (p == nullptr) {
+      lineEndsStale_ = true;
+      return;
+    }
+    CountLineEnds(std::string_view(p, static_cast<size_t>(to - from)), -1, lineEnds_);
+    CountLineEnds(charAt(start - 1) + charAt(start + length), 1, lineEnds_);
+  }
+}
+
+QString EditorControl::LineEndStyle() const {
+  if (lineEndsStale_) {
+    auto* self = const_cast<EditorControl*>(this);
+    self->lineEnds_ = {};
+    CountLineEnds(BytesView(), 1, self->lineEnds_);
+    self->lineEndsStale_ = false;
+  }
+  const int kinds = (lineEnds_.lf > 0) + (lineEnds_.crlf > 0) + (lineEnds_.cr > 0);
+  if (kinds > 1) return QStringLiteral("Mixed");
+  if (lineEnds_.crlf > 0) return QStringLiteral("CRLF");
+  if (lineEnds_.cr > 0) return QStringLiteral("CR");
+  if (lineEnds_.lf > 0) return QStringLiteral("LF");
+  const long mode = Send(SCI_GETEOLMODE);
+  return mode == SC_EOL_CRLF ? QStringLiteral("CRLF") : mode == SC_EOL_CR ? QStringLiteral("CR") : QStringLiteral("LF");
+}
+
+int EditorControl::FileLineCount() const {
+  const long length = Send(SCI_GETLENGTH);
+  const int count = static_cast<int>(Send(SCI_GETLINECOUNT));
+  if (count <= 1 || length == 0) return count;
+  const char last = static_cast<char>(Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)));
+  return last == '\n' || last == '\r' ? count - 1 : count;
 }
 
 void EditorControl::SettleNow() const {
@@ -744,7 +856,8 @@ void EditorControl::UpdateDivider(int line) {
       want = kFirstDividerMarker + static_cast<int>(dividerColors_.size());
       dividerColors_.push_back(color);
       Send(SCI_MARKERDEFINE, want, SC_MARK_UNDERLINE);
-      Send(SCI_MARKERSETBACK, want, ToScintillaColor(PaletteColor(palette(), color, palette().color(QPalette::Text))));
+      const QPalette pal = StylePalette();
+      Send(SCI_MARKERSETBACK, want, ToScintillaColor(PaletteColor(pal, color, pal.color(QPalette::Text))));
     } else {
       want = kLastDividerMarker;
     }
@@ -927,6 +1040,40 @@ void EditorControl::SetGutterVisible(bool visible) {
   if (visible == gutterVisible_) return;
   gutterVisible_ = visible;
   ApplyMargins();
+}
+
+void EditorControl::SetLightColors(bool light) {
+  if (light == lightColors_) return;
+  lightColors_ = light;
+  ApplyStyles();
+  ApplyMargins();
+}
+
+void EditorControl::keyPressEvent(QKeyEvent* event) {
+  // Ctrl or Alt with a character is a command or nothing, never text: a key that no editing
+  // command takes goes on to the window (menus, shortcuts) instead of being typed.
+  const Qt::KeyboardModifiers held = event->modifiers();
+  if ((held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 && !event->text().isEmpty() &&
+      event->text().at(0).isPrint()) {
+    const int key = event->key() | static_cast<int>(held & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                             Qt::AltModifier | Qt::MetaModifier));
+    if (standardCommands()->boundTo(key) == nullptr) {
+      event->ignore();
+      return;
+    }
+  }
+  QsciScintilla::keyPressEvent(event);
+}
+
+void EditorControl::wheelEvent(QWheelEvent* event) {
+  // Ctrl with the wheel changes the font size in the window's own steps, within its limits.
+  if ((event->modifiers() & Qt::ControlModifier) != 0) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0) SetFontSize(std::clamp(FontSize() + steps, 3, 100));
+    event->accept();
+    return;
+  }
+  QsciScintilla::wheelEvent(event);
 }
 
 void EditorControl::SetShowSpecialChars(bool show) {

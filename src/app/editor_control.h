@@ -95,6 +95,15 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void SetGutterVisible(bool visible);
   [[nodiscard]] bool ShowSpecialChars() const { return showSpecialChars_; }
   void SetShowSpecialChars(bool show);
+  // Styles from the light colour scheme (the one exported files use) instead of the desktop's
+  // palette, for printing on white paper whatever the desktop's theme.
+  void SetLightColors(bool light);
+
+  // The line ends of the text: "LF", "CRLF", "CR" or "Mixed"; a text without any names the line
+  // end new lines get. Kept up to date with every edit at a cost of the edit's size.
+  [[nodiscard]] QString LineEndStyle() const;
+  // The number of lines as a file has them: a final line end starts no line of its own.
+  [[nodiscard]] int FileLineCount() const;
 
   // Brings the per-line storages up to date with the document at once (they otherwise follow at
   // the next event, paint or query) and raises `changed` for edits not yet reported.
@@ -112,6 +121,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void changed();
   // After the file encoding changed.
   void fileEncodingChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   class TagStorage;
@@ -181,6 +194,16 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   bool gutterVisible_ = true;
   bool showSpecialChars_ = false;
   int numberWidthDigits_ = 0;
+  bool lightColors_ = false;
+
+  // Line ends in the text by kind; a CR LF pair counts once, as crlf.
+  struct LineEndCounts {
+    long lf = 0, crlf = 0, cr = 0;
+  };
+  LineEndCounts lineEnds_;
+  bool lineEndsStale_ = false;  // an edit came without its text: count again when asked
+  void CountLineEndsOfEdit(int position, int type, const char* text, int length);
+  [[nodiscard]] QPalette StylePalette() const;
 };
 
 }  // namespace ostrel

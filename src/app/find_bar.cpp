@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,21 +277,29 @@ FindBar::FindBar(EditorControl* editor, QWidget* parent) : QToolBar(parent), edi
   message_->setObjectName(QStringLiteral("findMessage"));
   replaceLabel_ = new QLabel(QStringLiteral("Replace:"), panel_);
 
+  // Three short rows (search, options and message, replacement) so that the bar fits a small
+  // window: it never makes the window wider, and a long message is cut at the bar's edge.
   grid->addWidget(new QLabel(QStringLiteral("Find:"), panel_), 0, 0);
   grid->addWidget(findEdit_, 0, 1);
   grid->addWidget(previousButton_, 0, 2);
   grid->addWidget(nextButton_, 0, 3);
-  grid->addWidget(caseBox_, 0, 4);
-  grid->addWidget(wordsBox_, 0, 5);
-  grid->addWidget(regexBox_, 0, 6);
-  grid->addWidget(message_, 0, 7);
-  grid->addWidget(closeButton_, 0, 8);
-  grid->addWidget(replaceLabel_, 1, 0);
-  grid->addWidget(replaceEdit_, 1, 1);
-  grid->addWidget(replaceButton_, 1, 2);
-  grid->addWidget(replaceAllButton_, 1, 3);
+  grid->addWidget(closeButton_, 0, 4);
+  auto* options = new QHBoxLayout;
+  options->setContentsMargins(0, 0, 0, 0);
+  options->addWidget(caseBox_);
+  options->addWidget(wordsBox_);
+  options->addWidget(regexBox_);
+  options->addWidget(message_, 1);
+  grid->addLayout(options, 1, 1, 1, 4);
+  grid->addWidget(replaceLabel_, 2, 0);
+  grid->addWidget(replaceEdit_, 2, 1);
+  grid->addWidget(replaceButton_, 2, 2);
+  grid->addWidget(replaceAllButton_, 2, 3);
   grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(7, 1);
+  findEdit_->setMinimumWidth(60);
+  replaceEdit_->setMinimumWidth(60);
+  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  message_->setMinimumWidth(0);
   addWidget(panel_);
 
   highlightTimer_ = new QTimer(this);
@@ -377,6 +386,7 @@ QString FindBar::Message() const { return message_->text(); }
 
 void FindBar::SetMessage(const QString& text, bool error) {
   message_->setText(text);
+  message_->setToolTip(text);
   message_->setStyleSheet(error ? QStringLiteral("color: #c00000") : QString());
 }
 

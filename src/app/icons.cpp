@@ -8,11 +8,59 @@ namespace ostrel {
 
 namespace {
 
+using Drawing = void (*)(QPainter&);
+
 struct ImageEntry {
   Image image;
   const char* themeName;
   QStyle::StandardPixmap fallback;
+  Drawing drawn = nullptr;  // the bundled image, where no standard one shows the command
 };
+
+const QColor kInk(0x30, 0x30, 0x30);
+
+// A clipboard with a sheet on it.
+void DrawPaste(QPainter& p) {
+  p.setPen(QPen(kInk, 1));
+  p.setBrush(QColor(0xC8, 0x96, 0x5A));
+  p.drawRoundedRect(QRectF(2.5, 2.5, 10, 12), 1, 1);
+  p.setBrush(QColor(0x90, 0x90, 0x90));
+  p.drawRect(QRectF(5.5, 1.5, 4, 2));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(7.5, 6.5, 7, 8));
+  for (int y = 9; y <= 13; y += 2) p.drawLine(QPointF(9, y), QPointF(13, y));
+}
+
+// Two sheets, one over the other.
+void DrawCopy(QPainter& p) {
+  p.setPen(QPen(kInk, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(1.5, 1.5, 8, 10));
+  p.drawRect(QRectF(6.5, 4.5, 8, 10));
+  for (int y = 7; y <= 13; y += 2) p.drawLine(QPointF(8, y), QPointF(13, y));
+}
+
+// A magnifier over an arrow from one letter to another.
+void DrawReplace(QPainter& p) {
+  p.setPen(QPen(kInk, 1.5));
+  p.setBrush(QColor(0xD0, 0xE4, 0xF8));
+  p.drawEllipse(QRectF(1.5, 1.5, 7, 7));
+  p.drawLine(QPointF(7.5, 7.5), QPointF(10, 10));
+  p.setPen(QPen(QColor(0x20, 0x70, 0x20), 1.5));
+  p.drawLine(QPointF(4, 13), QPointF(13, 13));
+  p.drawLine(QPointF(13, 13), QPointF(10.5, 10.5));
+  p.drawLine(QPointF(13, 13), QPointF(10.5, 15.5));
+}
+
+QIcon DrawnIcon(Drawing draw) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
+  p.end();
+  return QIcon(pixmap);
+}
 
 constexpr ImageEntry kImages[] = {
     {Image::New, "document-new", QStyle::SP_FileIcon},
@@ -25,15 +73,15 @@ constexpr ImageEntry kImages[] = {
     {Image::Undo, "edit-undo", QStyle::SP_ArrowBack},
     {Image::Redo, "edit-redo", QStyle::SP_ArrowForward},
     {Image::Cut, "edit-cut", QStyle::SP_TrashIcon},
-    {Image::Copy, "edit-copy", QStyle::SP_FileLinkIcon},
-    {Image::Paste, "edit-paste", QStyle::SP_DialogApplyButton},
+    {Image::Copy, "edit-copy", QStyle::SP_FileLinkIcon, DrawCopy},
+    {Image::Paste, "edit-paste", QStyle::SP_DialogApplyButton, DrawPaste},
     {Image::SelectAll, "edit-select-all", QStyle::SP_FileDialogListView},
     {Image::ReOpen, "document-revert", QStyle::SP_BrowserReload},
     {Image::ExportHtml, "text-html", QStyle::SP_DirLinkIcon},
     {Image::HighlightOff, "text-x-generic", QStyle::SP_FileIcon},
     {Image::HighlightOn, "text-x-script", QStyle::SP_FileDialogDetailedView},
     {Image::About, "help-about", QStyle::SP_MessageBoxInformation},
-    {Image::Replace, "edit-find-replace", QStyle::SP_FileDialogInfoView},
+    {Image::Replace, "edit-find-replace", QStyle::SP_FileDialogInfoView, DrawReplace},
     {Image::Font, "preferences-desktop-font", QStyle::SP_DesktopIcon},
     {Image::SizeUp, "zoom-in", QStyle::SP_ArrowUp},
     {Image::SizeDown, "zoom-out", QStyle::SP_ArrowDown},
@@ -44,7 +92,9 @@ constexpr ImageEntry kImages[] = {
 
 QIcon ImageListIcon(Image image, const QStyle* style) {
   for (const ImageEntry& e : kImages) {
-    if (e.image == image) return QIcon::fromTheme(QLatin1String(e.themeName), style->standardIcon(e.fallback));
+    if (e.image != image) continue;
+    const QIcon fallback = e.drawn != nullptr ? DrawnIcon(e.drawn) : style->standardIcon(e.fallback);
+    return QIcon::fromTheme(QLatin1String(e.themeName), fallback);
   }
   return {};
 }

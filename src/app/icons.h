@@ -1,5 +1,5 @@
 // The image list: one icon per image of the menus and the toolbar, from the desktop's icon theme
-// with Qt's own standard icons where the theme has none.
+// with Qt's own standard icons, or small images drawn here, where the theme has none.
 #pragma once
 
 #include <QIcon>

@@ -6,22 +6,32 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
-#include <QToolBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolTip>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "app/document_file.h"
 #include "app/editor_control.h"
@@ -43,7 +53,87 @@ constexpr const char* kFilterOrder[] = {"pas", "cpp", "vb",     "java", "perl", 
 
 bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
+// How long a message stays in the status bar.
+constexpr int kMessageMs = 10000;
+
+// Export to HTML without a highlighter: every line is one token with no attribute, so the text
+// comes out escaped in the same fragment as a highlighted one.
+class PlainTextHighlighter : public CustomHighlighter {
+ public:
+  PlainTextHighlighter() { ConnectAttributes(); }
+  void StartLine(std::string_view text, int line) override {
+    CustomHighlighter::StartLine(text, line);
+    length_ = static_cast<int>(text.size());
+    Run = 0;
+    NextToken();
+  }
+  void NextToken() override {
+    TokenPos = Run;
+    end_ = Run >= length_;
+    Run = length_;
+  }
+  [[nodiscard]] bool AtLineEnd() const override { return end_; }
+  [[nodiscard]] int TokenKind() const override { return 0; }
+  [[nodiscard]] HighlighterAttributes* TokenAttribute() const override { return nullptr; }
+
+ private:
+  int length_ = 0;
+  bool end_ = true;
+};
+
+// Whether two paths name one file (through links too); a path that does not exist is only itself.
+bool SameFile(const QString& a, const QString& b) {
+  struct stat sa {}, sb {};
+  if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// The page header of a printout: the file's name on the left, "Page n of m" on the right.
+class PagePrinter : public QsciPrinter {
+ public:
+  explicit PagePrinter(QString title) : QsciPrinter(QPrinter::HighResolution), title_(std::move(title)) {}
+  // The number of pages, once known; 0 prints "Page n" alone.
+  void SetTotal(int total) { total_ = total; }
+  void formatPage(QPainter& painter, bool drawing, QRect& area, int pagenr) override {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSize(9);
+    const QFontMetrics metrics(font, painter.device());
+    if (drawing) {
+      painter.save();
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      const QRect line(area.left(), area.top(), area.width(), metrics.height());
+      const QString page = total_ > 0 ? QStringLiteral("Page %1 of %2").arg(pagenr).arg(total_)
+                                      : QStringLiteral("Page %1").arg(pagenr);
+      const int pageWidth = metrics.horizontalAdvance(page);
+      painter.drawText(line.adjusted(0, 0, -pageWidth - metrics.height(), 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(title_, Qt::ElideMiddle, line.width() - pageWidth - metrics.height()));
+      painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, page);
+      const int y = line.bottom() + metrics.height() / 4;
+      painter.drawLine(area.left(), y, area.right(), y);
+      painter.restore();
+    }
+    area.setTop(area.top() + metrics.height() * 3 / 2);
+    pages_ = std::max(pages_, pagenr);
+  }
+  [[nodiscard]] int Pages() const { return pages_; }
+
+ private:
+  QString title_;
+  int total_ = 0;
+  int pages_ = 0;
+};
+
 }  // namespace
+
+QString ExportSuggestion(const QString& fileName) {
+  const QString base = fileName.left(fileName.size() - ExtensionOf(fileName).size());
+  const QString html = base + QStringLiteral(".html");
+  if (html != fileName && !SameFile(html, fileName)) return html;
+  return base + QStringLiteral(".export.html");
+}
 
 QString FolderPart(const QString& path) {
   for (qsizetype i = path.size() - 1; i >= 0; --i) {
@@ -87,11 +177,45 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
 
   statusLabel_ = new QLabel(this);
   statusLabel_->setObjectName(QStringLiteral("StatBar"));
+  // A long message is cut at the bar's edge; it never widens the window.
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusLabel_->setMinimumWidth(0);
   statusBar()->setObjectName(QStringLiteral("StatBarWidget"));
   statusBar()->addWidget(statusLabel_, 1);
   statusBar()->setSizeGripEnabled(false);
+  const auto field = [this](const char* name, const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    label->setContentsMargins(4, 0, 4, 0);
+    statusBar()->addPermanentWidget(label);
+    return label;
+  };
+  positionField_ = field("Position", QStringLiteral("Ln 1, Col 1"));
+  selectionField_ = field("Selection", {});
+  selectionField_->hide();
+  encodingField_ = field("Encoding", QStringLiteral("UTF-8"));
+  lineEndField_ = field("LineEnd", QStringLiteral("LF"));
+  highlighterField_ = field("Highlighter", QStringLiteral("Plain text"));
+  statusTimer_ = new QTimer(this);
+  statusTimer_->setObjectName(QStringLiteral("StatusMessageTimer"));
+  statusTimer_->setSingleShot(true);
+  statusTimer_->setInterval(kMessageMs);
+  connect(statusTimer_, &QTimer::timeout, statusLabel_, &QLabel::clear);
+  connect(mText_, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { UpdateStatusFields(); });
+
+  runOutput_ = new QPlainTextEdit(this);
+  runOutput_->setObjectName(QStringLiteral("RunOutput"));
+  runOutput_->setReadOnly(true);
+  runOutput_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  runPanel_ = new QDockWidget(QStringLiteral("Output"), this);
+  runPanel_->setObjectName(QStringLiteral("RunPanel"));
+  runPanel_->setWidget(runOutput_);
+  runPanel_->setFeatures(QDockWidget::DockWidgetClosable);
+  addDockWidget(Qt::BottomDockWidgetArea, runPanel_);
+  runPanel_->hide();
 
   CreateHighlighters();
+  plainExport_ = std::make_unique<PlainTextHighlighter>();
   CreateCommands();
   CreateHistoryFiles();
   findBar_ = new FindBar(mText_, this);
@@ -105,6 +229,12 @@ MainWindow::~MainWindow() {
   // A window that goes without a crash leaves no record behind.
   DropRecovery();
   if (mText_ != nullptr) mText_->SetEditObserver(nullptr);
+  // A program still running in the output panel goes with the window.
+  if (runProcess_ != nullptr && runProcess_->state() != QProcess::NotRunning) {
+    runProcess_->disconnect(this);
+    runProcess_->kill();
+    runProcess_->waitForFinished(1000);
+  }
   // The editor lets go of its highlighter before the highlighters go.
   if (mText_ != nullptr) mText_->SetHighlighter(nullptr);
 }
@@ -406,7 +536,58 @@ void MainWindow::RunCommand(const std::function<void()>& command) {
 
 QString MainWindow::StatusText() const { return statusLabel_->text(); }
 
-void MainWindow::SetStatus(const QString& text) { statusLabel_->setText(text); }
+void MainWindow::SetStatus(const QString& text) {
+  statusLabel_->setText(text);
+  statusLabel_->setToolTip(text);
+  statusTimer_->start();
+}
+
+QLabel* MainWindow::StatusField(const QString& name) const {
+  for (QLabel* label : {positionField_, selectionField_, encodingField_, lineEndField_, highlighterField_}) {
+    if (label->objectName() == name) return label;
+  }
+  return nullptr;
+}
+
+void MainWindow::SetEncodingField(const QString& name) { encodingField_->setText(name); }
+
+void MainWindow::SetHighlighterField(const QString& name) { highlighterField_->setText(name); }
+
+void MainWindow::UpdateStatusFields() {
+  // Each field costs at most the current line or a bounded part of the selection, never the text.
+  const long caret = mText_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const long line = mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+  const long column = mText_->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(caret));
+  positionField_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
+
+  const long start = mText_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long end = mText_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+  if (start == end) {
+    selectionField_->hide();
+  } else {
+    // Characters are counted up to a megabyte of selection; a larger one shows its lines only.
+    constexpr long kCountLimit = 1 << 20;
+    const long firstLine = mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long lastLine = mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    const long lines = lastLine - firstLine + 1;
+    QString text;
+    if (end - start <= kCountLimit) {
+      const long chars = mText_->SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
+      text = QStringLiteral("Sel %1").arg(chars);
+      if (lines > 1) text += QStringLiteral(" (%1 lines)").arg(lines);
+    } else {
+      text = QStringLiteral("Sel %1 lines").arg(lines);
+    }
+    selectionField_->setText(text);
+    selectionField_->show();
+  }
+  lineEndField_->setText(mText_->LineEndStyle());
+}
+
+QString MainWindow::DialogFolder() const {
+  if (fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName) || FolderPart(fileName_).isEmpty()) return {};
+  return QFileInfo(fileName_).absolutePath();
+}
 
 void MainWindow::SetCaptionStandard() {
   setWindowTitle(fileName_ + QStringLiteral(" - ") + QLatin1String(kProgramTitle) + QLatin1String(kProgramAuthor));
@@ -439,7 +620,7 @@ void MainWindow::mfNewClick(QObject* /*sender*/) {
 void MainWindow::mfOpenClick(QObject* sender) {
   if (textChanged_ && !SaveWithQuestion()) return;
   if (sender == Item("mfOpen")) {
-    const QString path = toolkit_.OpenDialog(this, QStringLiteral("Open file"), QStringLiteral("."), SumFilter());
+    const QString path = toolkit_.OpenDialog(this, QStringLiteral("Open file"), DialogFolder(), SumFilter());
     if (path.isEmpty()) return;
     // The dialog's OK gives up the text only once the file is really opened.
     OpenPath(path, true);
@@ -694,8 +875,17 @@ void MainWindow::msGoToLineClick(QObject* /*sender*/) {
   const std::optional<int> chosen = toolkit_.AskLineNumber(this, line + 1, std::max(1, mText_->lines()));
   if (!chosen) return;
   const int target = std::clamp(*chosen, 1, std::max(1, mText_->lines())) - 1;
-  mText_->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(target));
+  // A line already on screen stays where it is; any other comes to the middle of the view.
+  mText_->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLE, static_cast<unsigned long>(target));
+  const long shown = mText_->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(target));
+  const long first = mText_->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long onScreen = std::max(1L, mText_->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+  const bool visible = shown >= first && shown < first + onScreen;
   mText_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(target));
+  if (!visible) {
+    mText_->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                          static_cast<unsigned long>(std::max(0L, shown - onScreen / 2)));
+  }
   mText_->setFocus();
 }
 
@@ -756,14 +946,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   const QString filter = QString::fromStdString(sExpHtml_->DefaultFilter()) + QStringLiteral("|All files (*.*)|*.*");
+  // The proposal is never the open file itself (a page.html exports to page.export.html).
   QString suggestion;
-  if (fileName_ != QLatin1String(kNoFileName)) {
-    suggestion = fileName_.left(fileName_.size() - ExtensionOf(fileName_).size()) + QStringLiteral(".html");
-  }
-  const QString path = toolkit_.SaveDialog(this, filter, QStringLiteral(".html"), suggestion);
+  if (fileName_ != QLatin1String(kNoFileName)) suggestion = ExportSuggestion(fileName_);
+  const QString path =
+      toolkit_.ExportDialog(this, QStringLiteral("Export to HTML"), filter, QStringLiteral(".html"), suggestion);
   if (path.isEmpty()) return;
+  if (fileName_ != QLatin1String(kNoFileName) && SameFile(path, fileName_)) {
+    toolkit_.ErrorMessage(this, QStringLiteral("File %1 is the open file; export it to another file").arg(path));
+    return;
+  }
+  if (QFileInfo::exists(path) &&
+      toolkit_.Question(this, QStringLiteral("File %1 already exists. Replace it?").arg(path),
+                        QStringLiteral("Export to HTML")) != Toolkit::Answer::Yes) {
+    return;
+  }
   sExpHtml_->SetForFileOutput(true);
-  sExpHtml_->SetHighlighter(mText_->Highlighter());
+  CustomHighlighter* highlighter = mText_->Highlighter();
+  sExpHtml_->SetHighlighter(highlighter != nullptr ? highlighter : plainExport_.get());
   // The export scans its own copy of the lines, so the editor's states and styles stay as they are.
   // A final line end adds no line, as when the file is read by the command-line tool.
   std::vector<std::string> lines;
@@ -771,7 +971,9 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   lines.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) lines.emplace_back(mText_->Line(i));
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  if (sExpHtml_->ExportWholeText(&lines) == ExportResult::Aborted) return;
+  const ExportResult result = sExpHtml_->ExportWholeText(&lines);
+  sExpHtml_->SetHighlighter(highlighter);
+  if (result == ExportResult::Aborted) return;
   sExpHtml_->SaveToFile(path.toStdString());
   SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was exported to ") + path);
 }
@@ -806,14 +1008,45 @@ void MainWindow::meCopyHtmlClick(QObject* /*sender*/) {
 }
 
 void MainWindow::mfPrintClick(QObject* /*sender*/) {
-  QsciPrinter printer(QPrinter::HighResolution);
+  PagePrinter printer(FileNamePart(fileName_));
   if (!toolkit_.PrintDialog(this, printer)) return;
   // Styles below the screen are made lazily; the printout needs all of them.
   mText_->StyleLines(0, mText_->LineCount() - 1);
+  // Paper is white: the light colours whatever the desktop's theme, and a wrapped line goes on
+  // indented under its start. Both are put back for the screen afterwards.
+  const long wrapIndent = mText_->SendScintilla(QsciScintillaBase::SCI_GETWRAPINDENTMODE);
+  mText_->SetLightColors(true);
+  mText_->SendScintilla(QsciScintillaBase::SCI_SETWRAPINDENTMODE, QsciScintillaBase::SC_WRAPINDENT_INDENT);
+  const auto restore = qScopeGuard([&] {
+    mText_->SendScintilla(QsciScintillaBase::SCI_SETWRAPINDENTMODE, static_cast<unsigned long>(wrapIndent));
+    mText_->SetLightColors(false);
+  });
+  printer.setWrapMode(QsciScintilla::WrapWord);
+  // "n of m" needs m: the pages are laid out once into a scratch file with the same page first.
+  int total = 0;
+  {
+    QTemporaryDir scratch;
+    PagePrinter counter(FileNamePart(fileName_));
+    counter.setOutputFormat(QPrinter::PdfFormat);
+    counter.setOutputFileName(scratch.filePath(QStringLiteral("count.pdf")));
+    counter.setPageLayout(printer.pageLayout());
+    counter.setResolution(printer.resolution());
+    counter.setFullPage(printer.fullPage());
+    counter.setWrapMode(printer.wrapMode());
+    QPainter painter;
+    if (scratch.isValid() && painter.begin(&counter)) {
+      counter.printRange(mText_, painter);
+      painter.end();
+      total = counter.Pages();
+    }
+  }
   // The printer (or PDF file) may fail to open or to finish; both are a failed print.
   QPainter painter;
   bool ok = painter.begin(&printer);
-  if (ok) ok = printer.printRange(mText_, painter) >= 0;
+  if (ok) {
+    printer.SetTotal(total);
+    ok = printer.printRange(mText_, painter) >= 0;
+  }
   if (painter.isActive()) ok = painter.end() && ok;
   if (!ok || printer.printerState() == QPrinter::Error) {
     toolkit_.ErrorMessage(this, QStringLiteral("Error Printing text"));
@@ -826,39 +1059,40 @@ QString ShellQuote(const QString& text) {
   return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QStringList JavaRunScript(const QString& fileName) {
+QStringList JavaRunScript(const QString& fileName, const QString& buildFolder, const QString& javac,
+                          const QString& java, bool pause) {
   const QString dir = FolderPart(fileName);
   const QString name = FileNamePart(fileName);
   const QString base = name.left(name.size() - ExtensionOf(name).size());
+  QString build = buildFolder;
+  if (!build.endsWith(QLatin1Char('/'))) build += QLatin1Char('/');
   QStringList lines;
   if (dir.size() == 3) lines << ShellQuote(dir.chopped(1));
-  lines << QStringLiteral("cd ") + ShellQuote(dir) << QStringLiteral("javac ") + ShellQuote(name)
-        << QStringLiteral("java ") + ShellQuote(base)
-        // bash has no "pause": wait for one key so the terminal stays open to be read.
-        << QStringLiteral("read -r -s -n 1 -p 'Press any key to continue . . .'; echo");
+  // The program runs in the file's folder; the source is the text on screen, copied into the
+  // private build folder (as UTF-8), and the classes go there too, so nothing is written beside
+  // the file. Its other sources are found in its folder.
+  if (!dir.isEmpty()) lines << QStringLiteral("cd ") + ShellQuote(dir);
+  QString sourcePath = dir.isEmpty() ? QStringLiteral(".") : dir;
+  lines << ShellQuote(javac) + QStringLiteral(" -encoding UTF-8 -d ") + ShellQuote(build) +
+               QStringLiteral(" -sourcepath ") + ShellQuote(sourcePath) + QLatin1Char(' ') + ShellQuote(build + name) +
+               QStringLiteral(" &&")
+        << ShellQuote(java) + QStringLiteral(" -cp ") + ShellQuote(build) + QLatin1Char(' ') + ShellQuote(base);
+  if (pause) {
+    lines << QStringLiteral("status=$?")
+          // bash has no "pause": wait for one key so the terminal stays open to be read.
+          << QStringLiteral("read -r -s -n 1 -p 'Press any key to continue . . .'; echo")
+          << QStringLiteral("exit $status");
+  }
   return lines;
 }
 
 void MainWindow::meRunClick(QObject* /*sender*/) {
   const QString ext = LowerAscii(ExtensionOf(fileName_));
   if (ext == QLatin1String(".java")) {
-    const QString name = FileNamePart(fileName_);
-    const QString script =
-        FolderPart(fileName_) + name.left(name.size() - ExtensionOf(name).size()) + QStringLiteral(".sh");
-    QSaveFile file(script);
-    QByteArray bytes = JavaRunScript(fileName_).join(QLatin1Char('\n')).toUtf8() + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-      throw std::runtime_error(
-          QStringLiteral("Cannot create file \"%1\". %2").arg(script, file.errorString()).toStdString());
-    }
-    // The script is passed as an argument, never through a shell command line.
-    const QString terminal = toolkit_.FindProgram(QStringLiteral("x-terminal-emulator"));
-    const bool started =
-        terminal.isEmpty()
-            ? toolkit_.StartProcess(QStringLiteral("/bin/bash"), {script}, QStringLiteral("."))
-            : toolkit_.StartProcess(terminal, {QStringLiteral("-e"), QStringLiteral("/bin/bash"), script},
-                                    QStringLiteral("."));
-    if (!started) throw std::runtime_error(QStringLiteral("Failed to execute \"%1\"").arg(script).toStdString());
+    // Run runs what is on screen: a changed text is offered for saving first, and the question's
+    // Cancel (or a failed save) ends the command.
+    if (!SaveWithQuestion()) return;
+    RunJava();
   } else if (ext == QLatin1String(".htm") || ext == QLatin1String(".html")) {
     // A page whose changes could not be saved is not shown in its old state.
     if (!mfSaveClick(Item("mfSave"))) return;
@@ -866,6 +1100,105 @@ void MainWindow::meRunClick(QObject* /*sender*/) {
       throw std::runtime_error(QStringLiteral("Failed to open \"%1\"").arg(fileName_).toStdString());
     }
   }
+}
+
+void MainWindow::RunJava() {
+  const QString name = FileNamePart(fileName_);
+  const QString javac = toolkit_.FindProgram(QStringLiteral("javac"));
+  const QString java = toolkit_.FindProgram(QStringLiteral("java"));
+  if (javac.isEmpty() || java.isEmpty()) {
+    const QString message =
+        javac.isEmpty()
+            ? QStringLiteral("Cannot run %1: the Java compiler \"javac\" was not found. Install a Java "
+                             "development kit (such as the package default-jdk).")
+                  .arg(name)
+            : QStringLiteral("Cannot run %1: the Java runtime \"java\" was not found. Install a Java "
+                             "runtime (such as the package default-jre).")
+                  .arg(name);
+    SetStatus(message);
+    toolkit_.ErrorMessage(this, message);
+    return;
+  }
+  // A private folder (mode 0700, a fresh name per run): the script and the copy of the text can
+  // replace no file of the user's and no other user can swap them.
+  auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ostrel-run-XXXXXX"));
+  if (!folder->isValid()) {
+    throw std::runtime_error(
+        QStringLiteral("Cannot create a folder for the run: %1").arg(folder->errorString()).toStdString());
+  }
+  const QString build = folder->path();
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+      throw std::runtime_error(
+          QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()).toStdString());
+    }
+  };
+  const std::string_view text = mText_->BytesView();
+  write(build + QLatin1Char('/') + name, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  const QString terminal = toolkit_.FindProgram(QStringLiteral("x-terminal-emulator"));
+  const QString base = name.left(name.size() - ExtensionOf(name).size());
+  const QString script = build + QLatin1Char('/') + base + QStringLiteral(".sh");
+  write(script, JavaRunScript(fileName_, build, javac, java, !terminal.isEmpty()).join(QLatin1Char('\n')).toUtf8() +
+                    '\n');
+  runFolders_.push_back(std::move(folder));
+  if (terminal.isEmpty()) {
+    StartInPanel(script);
+    return;
+  }
+  // The script is passed as an argument, never through a shell command line.
+  if (!toolkit_.StartProcess(terminal, {QStringLiteral("-e"), QStringLiteral("/bin/bash"), script},
+                             QStringLiteral("."))) {
+    throw std::runtime_error(QStringLiteral("Failed to execute \"%1\"").arg(script).toStdString());
+  }
+  SetStatus(QStringLiteral("%1 was started in a terminal window").arg(name));
+}
+
+// Without a terminal window the program's output and its end are shown in the panel under the
+// editor. One program at a time: a new run stops the one before.
+void MainWindow::StartInPanel(const QString& script) {
+  const QString name = FileNamePart(fileName_);
+  if (runProcess_ != nullptr) {
+    runProcess_->disconnect(this);
+    if (runProcess_->state() != QProcess::NotRunning) {
+      runProcess_->kill();
+      runProcess_->waitForFinished(1000);
+    }
+    runProcess_->deleteLater();
+  }
+  runProcess_ = new QProcess(this);
+  runProcess_->setProcessChannelMode(QProcess::MergedChannels);
+  runProcess_->setWorkingDirectory(QStringLiteral("."));
+  runOutput_->clear();
+  runOutput_->appendPlainText(QStringLiteral("Running %1").arg(name));
+  runPanel_->show();
+  QProcess* process = runProcess_;
+  connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+    runOutput_->moveCursor(QTextCursor::End);
+    runOutput_->insertPlainText(QString::fromLocal8Bit(process->readAllStandardOutput()));
+    runOutput_->moveCursor(QTextCursor::End);
+  });
+  connect(process, &QProcess::finished, this, [this, process, name](int code, QProcess::ExitStatus status) {
+    const QString rest = QString::fromLocal8Bit(process->readAllStandardOutput());
+    if (!rest.isEmpty()) {
+      runOutput_->moveCursor(QTextCursor::End);
+      runOutput_->insertPlainText(rest);
+    }
+    const QString end = status == QProcess::NormalExit
+                            ? QStringLiteral("%1 ran and ended with exit status %2").arg(name).arg(code)
+                            : QStringLiteral("%1 ran and was stopped (it crashed or was killed)").arg(name);
+    runOutput_->appendPlainText(QStringLiteral("\n") + end);
+    SetStatus(end);
+  });
+  connect(process, &QProcess::errorOccurred, this, [this, name](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    const QString message = QStringLiteral("%1 could not be run: /bin/bash could not be started").arg(name);
+    runOutput_->appendPlainText(message);
+    SetStatus(message);
+  });
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->start(QStringLiteral("/bin/bash"), {script});
+  SetStatus(QStringLiteral("%1 is running").arg(name));
 }
 
 // --- edit and view commands
@@ -911,7 +1244,7 @@ void MainWindow::mTextChange() {
   textChanged_ = true;
   UpdateCommandStates();
   if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
-  SetStatus(QString::number(mText_->LineCount()));
+  SetStatus(QString::number(mText_->FileLineCount()));
 }
 
 // --- highlighter choice

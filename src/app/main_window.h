@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/document_file.h"
@@ -18,8 +19,12 @@
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
+class QProcess;
+class QTemporaryDir;
 class QTimer;
 class QToolBar;
 
@@ -47,8 +52,13 @@ inline constexpr const char* kNoFileName = "unknown.txt";
 [[nodiscard]] QString LowerAscii(const QString& text);
 // `text` as one word for bash, whatever characters it holds.
 [[nodiscard]] QString ShellQuote(const QString& text);
-// The lines of the script that compiles and starts the Java source `fileName`.
-[[nodiscard]] QStringList JavaRunScript(const QString& fileName);
+// The lines of the script that compiles and starts the Java source `fileName` from the copy of
+// its text in `buildFolder`, where the classes go too; `javac` and `java` are the programs' paths.
+// With `pause` the script waits for a key at the end (a terminal window stays open to be read).
+[[nodiscard]] QStringList JavaRunScript(const QString& fileName, const QString& buildFolder, const QString& javac,
+                                        const QString& java, bool pause);
+// The name Export to HTML proposes for the open file `fileName`: never that file itself.
+[[nodiscard]] QString ExportSuggestion(const QString& fileName);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -63,6 +73,18 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] const QString& ProgramDir() const { return programDir_; }
   [[nodiscard]] EditorControl* mText() const { return mText_; }
   [[nodiscard]] QString StatusText() const;
+  // The permanent fields on the right of the status bar: "Position", "Selection", "Encoding",
+  // "LineEnd", "Highlighter".
+  [[nodiscard]] QLabel* StatusField(const QString& name) const;
+  // The encoding the text is read and written in, as the status bar names it ("UTF-8" by default).
+  void SetEncodingField(const QString& name);
+  // Brings the position, selection and line-end fields up to date (they follow every caret move
+  // and edit on their own once the window paints).
+  void UpdateStatusFields();
+  // Where Run shows the output of a program started without a terminal window.
+  [[nodiscard]] QDockWidget* RunPanel() const { return runPanel_; }
+  [[nodiscard]] QPlainTextEdit* RunOutput() const { return runOutput_; }
+  [[nodiscard]] QProcess* RunProcess() const { return runProcess_; }
   // The application title shown by the desktop for the program.
   [[nodiscard]] QString ApplicationTitle() const { return windowIconText(); }
 
@@ -122,8 +144,7 @@ class MainWindow : public QMainWindow {
   void mveReopenClick(QObject* sender);
   void mveSaveClick(QObject* sender);
 
-  // The status bar's field that shows the file's encoding.
-  void SetEncodingField(const QString& text);
+  // The text of the status bar's encoding field.
   [[nodiscard]] QString EncodingField() const;
 
   // Runs a command; an error that escapes it is shown in an error box and the window stays open.
@@ -155,6 +176,11 @@ class MainWindow : public QMainWindow {
   // Adds `line` as a new last line of the text.
   void InsertLine(const QString& line);
   void SetStatus(const QString& text);
+  void SetHighlighterField(const QString& name);
+  // The folder the Open dialog starts in: the current file's, or none (the last one used).
+  [[nodiscard]] QString DialogFolder() const;
+  void RunJava();
+  void StartInPanel(const QString& script);
   void SetCaptionStandard();
   void SetRunVisible(bool visible);
   // Opens `path` (the name the user chose); a refusal leaves name, text and list as they were.
@@ -183,7 +209,19 @@ class MainWindow : public QMainWindow {
   EditorControl* mText_ = nullptr;
   QToolBar* tbMain_ = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QLabel* positionField_ = nullptr;
+  QLabel* selectionField_ = nullptr;
   QLabel* encodingField_ = nullptr;
+  QLabel* lineEndField_ = nullptr;
+  QLabel* highlighterField_ = nullptr;
+  QTimer* statusTimer_ = nullptr;
+  QDockWidget* runPanel_ = nullptr;
+  QPlainTextEdit* runOutput_ = nullptr;
+  QProcess* runProcess_ = nullptr;
+  // Private folders of the runs so far, removed with the window.
+  std::vector<std::unique_ptr<QTemporaryDir>> runFolders_;
+  // Export to HTML with no highlighter attached writes the text as one plain token per line.
+  std::unique_ptr<CustomHighlighter> plainExport_;
   QMenu* popupMenu_ = nullptr;
   HistoryFiles* HFiles_ = nullptr;
   FindBar* findBar_ = nullptr;

@@ -34,6 +34,13 @@ QKeySequence CtrlPad(Qt::Key key) {
   return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, key));
 }
 
+// A caption without its access-key mark ("&File" is "File").
+QString PlainCaption(QString caption) {
+  caption.remove(QLatin1Char('&'));
+  return caption;
+}
+QString PlainCaption(const char* caption) { return PlainCaption(QString::fromLatin1(caption)); }
+
 // A handler that calls one of the window's commands with the row's action as the sender.
 template <auto Method>
 void Call(MainWindow& w, QAction* sender) {
@@ -93,105 +100,106 @@ std::span<const Command> MainWindow::CommandTable() {
   using W = MainWindow;
   // clang-format off
   static const Command kCommands[] = {
-      {.name = "mFile", .caption = "File", .menu = MenuId::Bar, .opens = MenuId::File,
+      {.name = "mFile", .caption = "&File", .menu = MenuId::Bar, .opens = MenuId::File,
        .run = [](W& w, QAction*) { w.mFileClick(); }},
-      {.name = "mfNew", .caption = "New", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_N), .hint = "New file",
+      {.name = "mfNew", .caption = "&New", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_N), .hint = "New file",
        .image = Image::New, .run = Call<&W::mfNewClick>, .toolbar = {"tbNew", 1, 1, "Create a new file"}},
-      {.name = "mfOpen", .caption = "Open ...", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_O),
+      {.name = "mfOpen", .caption = "&Open ...", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_O),
        .hint = "Open file", .image = Image::Open, .run = Call<&W::mfOpenClick>,
        .toolbar = {"tbOpen", 1, 2, "Open a file"}},
       {.name = "mfOpenAs", .caption = "Open As ...", .menu = MenuId::File, .hint = "Open file as ...",
        .run = Call<&W::mfOpenClick>, .flags = kHidden},
-      {.name = "mfReOpen", .caption = "ReOpen", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_R),
+      {.name = "mfReOpen", .caption = "&ReOpen", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_R),
        .hint = "ReOpen current file", .image = Image::ReOpen, .run = Call<&W::mfReOpenClick>,
        .toolbar = {"tbReOpen", 1, 4}},
-      {.name = "mfSave", .caption = "Save", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_S),
+      {.name = "mfSave", .caption = "&Save", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_S),
        .hint = "Save current file", .image = Image::Save, .run = Call<&W::mfSaveClick>, .toolbar = {"tbSave", 1, 3}},
-      {.name = "mfSaveAs", .caption = "Save As ...", .menu = MenuId::File, .hint = "Save current file as ...",
+      {.name = "mfSaveAs", .caption = "Save &As ...", .menu = MenuId::File, .hint = "Save current file as ...",
        .image = Image::SaveAs, .run = Call<&W::mfSaveAsClick>},
       // The recent files go in here (index 6 of the File menu, the hidden item counted).
       {.name = "MenuItem19", .menu = MenuId::File},
-      {.name = "mfExpHtml", .caption = "Export to HTML ...", .menu = MenuId::File,
+      {.name = "mfExpHtml", .caption = "&Export to HTML ...", .menu = MenuId::File,
        .hint = "Export current file to HTML", .image = Image::ExportHtml, .run = Call<&W::mfExpHtmlClick>},
       {.name = "MenuItem1", .menu = MenuId::File},
-      {.name = "mfPrint", .caption = "Print ...", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_P),
+      {.name = "mfPrint", .caption = "&Print ...", .menu = MenuId::File, .shortcut = Ctrl(Qt::Key_P),
        .image = Image::Print, .run = Call<&W::mfPrintClick>},
       {.name = "MenuItem11", .menu = MenuId::File},
-      {.name = "mfExit", .caption = "Exit", .menu = MenuId::File, .shortcut = QKeySequence(Qt::Key_Escape),
+      {.name = "mfExit", .caption = "E&xit", .menu = MenuId::File, .shortcut = QKeySequence(Qt::Key_Escape),
        .hint = "Close Ostrel", .image = Image::Exit, .run = Call<&W::mfExitClick>, .popup = {"ppExit", 4, 1}},
       // The context menu's ReOpen is an item of its own: it is never disabled.
       {.name = "MenuItem8", .caption = "ReOpen", .image = Image::ReOpen, .run = Call<&W::mfReOpenClick>,
        .popup = {"MenuItem8", 1, 1}},
 
-      {.name = "mEdit", .caption = "Edit", .menu = MenuId::Bar, .opens = MenuId::Edit,
+      {.name = "mEdit", .caption = "&Edit", .menu = MenuId::Bar, .opens = MenuId::Edit,
        .run = [](W& w, QAction* sender) { w.mEditClick(sender); }},
-      {.name = "meUndo", .caption = "Undo", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_Z), .hint = "Undo action",
+      {.name = "meUndo", .caption = "&Undo", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_Z), .hint = "Undo action",
        .image = Image::Undo, .run = [](W& w, QAction*) { w.mText_->undo(); }, .toolbar = {"tbUndo", 2, 1}},
-      {.name = "meRedo", .caption = "Redo", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_Y), .hint = "Redo action",
+      {.name = "meRedo", .caption = "&Redo", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_Y), .hint = "Redo action",
        .image = Image::Redo, .run = [](W& w, QAction*) { w.mText_->redo(); }, .toolbar = {"tbRedo", 2, 2}},
       {.name = "MenuItem2", .menu = MenuId::Edit},
-      {.name = "meCut", .caption = "Cut", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_X),
+      {.name = "meCut", .caption = "Cu&t", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_X),
        .hint = "Cut selection to clipboard", .image = Image::Cut, .run = [](W& w, QAction*) { w.mText_->cut(); },
        .toolbar = {"tbCut", 3, 1}, .popup = {"ppCut", 2, 1}},
-      {.name = "meCopy", .caption = "Copy", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_C),
+      {.name = "meCopy", .caption = "&Copy", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_C),
        .hint = "Copy selection to clipboard", .image = Image::Copy, .run = [](W& w, QAction*) { w.mText_->copy(); },
        .toolbar = {"tbCopy", 3, 2}, .popup = {"ppCopy", 2, 2}},
-      {.name = "meCopyHtml", .caption = "Copy as HTML", .menu = MenuId::Edit,
+      {.name = "meCopyHtml", .caption = "Copy as &HTML", .menu = MenuId::Edit,
        .shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
        .hint = "Copy the selection (or the whole text) with its colours", .run = Call<&W::meCopyHtmlClick>,
        .popup = {"ppCopyHtml", 2, 3}},
-      {.name = "mePaste", .caption = "Paste", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_V),
+      {.name = "mePaste", .caption = "&Paste", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_V),
        .hint = "Paste a text from clipboard", .image = Image::Paste, .run = [](W& w, QAction*) { w.mText_->paste(); },
        .toolbar = {"tbPaste", 3, 3}, .popup = {"ppPaste", 2, 4}},
       {.name = "MenuItem4", .menu = MenuId::Edit},
-      {.name = "meSelAll", .caption = "Select All", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_A),
+      {.name = "meSelAll", .caption = "Select &All", .menu = MenuId::Edit, .shortcut = Ctrl(Qt::Key_A),
        .hint = "Select all", .image = Image::SelectAll, .run = [](W& w, QAction*) { w.mText_->selectAll(true); },
        .toolbar = {"tbSelAll", 3, 4}, .popup = {"ppSelAll", 3, 1}},
       // Shown only for files it can run (see SetRunVisible).
-      {.name = "meRun", .caption = "Run", .menu = MenuId::Edit, .shortcut = QKeySequence(Qt::Key_F9),
+      {.name = "meRun", .caption = "Ru&n", .menu = MenuId::Edit, .shortcut = QKeySequence(Qt::Key_F9),
        .image = Image::Run, .run = Call<&W::meRunClick>, .flags = kHidden, .toolbar = {"tbRun", 4, 1, "Run"}},
       {.name = "MenuItem16", .menu = MenuId::Edit},
       // The date and time always go on a new last line, in the user's locale.
-      {.name = "meInsD", .caption = "Insert Date", .menu = MenuId::Edit,
+      {.name = "meInsD", .caption = "Insert &Date", .menu = MenuId::Edit,
        .run = [](W& w, QAction*) { w.InsertLine(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)); }},
-      {.name = "meInsT", .caption = "Insert Time", .menu = MenuId::Edit,
+      {.name = "meInsT", .caption = "Insert T&ime", .menu = MenuId::Edit,
        .run = [](W& w, QAction*) { w.InsertLine(QLocale().toString(QTime::currentTime(), QLocale::LongFormat)); }},
-      {.name = "meInsDT", .caption = "Insert Date and Time", .menu = MenuId::Edit,
+      {.name = "meInsDT", .caption = "Insert Date and Ti&me", .menu = MenuId::Edit,
        .run = [](W& w, QAction*) {
          const QLocale locale;
          w.InsertLine(locale.toString(QDate::currentDate(), QLocale::ShortFormat) + QLatin1Char(' ') +
                       locale.toString(QTime::currentTime(), QLocale::LongFormat));
        }},
 
-      {.name = "mSearch", .caption = "Search", .menu = MenuId::Bar, .opens = MenuId::Search},
-      {.name = "msFind", .caption = "Find ...", .menu = MenuId::Search, .shortcut = Ctrl(Qt::Key_F),
+      {.name = "mSearch", .caption = "&Search", .menu = MenuId::Bar, .opens = MenuId::Search},
+      {.name = "msFind", .caption = "&Find ...", .menu = MenuId::Search, .shortcut = Ctrl(Qt::Key_F),
        .image = Image::Find, .run = [](W& w, QAction*) { w.findBar_->ShowFind(); }},
       {.name = "MenuItem10", .menu = MenuId::Search},
-      {.name = "MenuItem12", .caption = "Replace ...", .menu = MenuId::Search, .image = Image::Replace,
+      {.name = "MenuItem12", .caption = "&Replace ...", .menu = MenuId::Search, .shortcut = Ctrl(Qt::Key_H),
+       .image = Image::Replace,
        .run = [](W& w, QAction*) { w.findBar_->ShowReplace(); }},
-      {.name = "msGoToLine", .caption = "Go to line ...", .menu = MenuId::Search, .shortcut = Ctrl(Qt::Key_G),
+      {.name = "msGoToLine", .caption = "&Go to line ...", .menu = MenuId::Search, .shortcut = Ctrl(Qt::Key_G),
        .run = Call<&W::msGoToLineClick>},
 
-      {.name = "mView", .caption = "View", .menu = MenuId::Bar, .opens = MenuId::View},
-      {.name = "mvHL", .caption = "Syntax HighLight", .menu = MenuId::View, .opens = MenuId::Highlight,
+      {.name = "mView", .caption = "&View", .menu = MenuId::Bar, .opens = MenuId::View},
+      {.name = "mvHL", .caption = "Syntax &HighLight", .menu = MenuId::View, .opens = MenuId::Highlight,
        .hint = "Syntax HighLight", .image = Image::HighlightOff},
-      {.name = "mvFont", .caption = "Font", .menu = MenuId::View, .opens = MenuId::Font,
+      {.name = "mvFont", .caption = "&Font", .menu = MenuId::View, .opens = MenuId::Font,
        .run = [](W& w, QAction*) { w.mvFontClick(); }},
-      {.name = "mvfFont", .caption = "Change ...", .menu = MenuId::Font, .hint = "Change font", .image = Image::Font,
+      {.name = "mvfFont", .caption = "&Change ...", .menu = MenuId::Font, .hint = "Change font", .image = Image::Font,
        .run = Call<&W::mvfFontClick>, .toolbar = {"tbFont", 5, 2}},
       {.name = "MenuItem7", .menu = MenuId::Font},
-      {.name = "mvfSzUp", .caption = "Size up", .menu = MenuId::Font, .shortcut = CtrlPad(Qt::Key_Plus),
+      {.name = "mvfSzUp", .caption = "Size &up", .menu = MenuId::Font, .shortcut = CtrlPad(Qt::Key_Plus),
        .hint = "Font size up", .image = Image::SizeUp, .run = Call<&W::mvfSzUpClick>, .toolbar = {"tbSzUp", 5, 3}},
-      {.name = "mvfSzDn", .caption = "Size down", .menu = MenuId::Font, .shortcut = CtrlPad(Qt::Key_Minus),
+      {.name = "mvfSzDn", .caption = "Size &down", .menu = MenuId::Font, .shortcut = CtrlPad(Qt::Key_Minus),
        .hint = "Font size down", .image = Image::SizeDown, .run = Call<&W::mvfSzUpClick>,
        .toolbar = {"tbSzDn", 5, 4}},
-      {.name = "mvToolBar", .caption = "Show toolbar", .menu = MenuId::View, .hint = "Show/hide toolbar",
+      {.name = "mvToolBar", .caption = "Show &toolbar", .menu = MenuId::View, .hint = "Show/hide toolbar",
        .run = [](W& w, QAction* a) { w.tbMain_->setVisible(a->isChecked()); }, .flags = kCheckable | kChecked},
-      {.name = "mvStatBar", .caption = "Show status bar", .menu = MenuId::View, .hint = "Show/hide status bar",
+      {.name = "mvStatBar", .caption = "Show &status bar", .menu = MenuId::View, .hint = "Show/hide status bar",
        .run = [](W& w, QAction* a) { w.statusBar()->setVisible(a->isChecked()); }, .flags = kCheckable | kChecked},
-      {.name = "mvGutter", .caption = "Show gutter", .menu = MenuId::View, .hint = "Show/hide gutter",
+      {.name = "mvGutter", .caption = "Show &gutter", .menu = MenuId::View, .hint = "Show/hide gutter",
        .run = [](W& w, QAction* a) { w.mText_->SetGutterVisible(a->isChecked()); }, .flags = kCheckable | kChecked},
-      {.name = "mvChars", .caption = "Special chars", .menu = MenuId::View, .hint = "Show/hide special chars",
+      {.name = "mvChars", .caption = "Special &chars", .menu = MenuId::View, .hint = "Show/hide special chars",
        .run = [](W& w, QAction* a) { w.mText_->SetShowSpecialChars(a->isChecked()); }, .flags = kCheckable},
       // Nested Pascal comments follow this mark, which is on and never changes.
       {.name = "mvFold", .caption = "Folding code", .menu = MenuId::View, .flags = kHidden | kCheckable | kChecked},
@@ -203,8 +211,8 @@ std::span<const Command> MainWindow::CommandTable() {
       {.name = "mveSave", .caption = "Save with encoding", .menu = MenuId::Encoding, .opens = MenuId::SaveEncoding,
        .hint = "Save the file in another encoding"},
 
-      {.name = "mHelp", .caption = "?", .menu = MenuId::Bar, .opens = MenuId::Help},
-      {.name = "mhAbout", .caption = "About ...", .menu = MenuId::Help, .shortcut = QKeySequence(Qt::Key_F1),
+      {.name = "mHelp", .caption = "&?", .menu = MenuId::Bar, .opens = MenuId::Help},
+      {.name = "mhAbout", .caption = "&About ...", .menu = MenuId::Help, .shortcut = QKeySequence(Qt::Key_F1),
        .hint = "About Ostrel", .image = Image::About, .run = Call<&W::mhAboutClick>},
 
       // The toolbar's drop-down button for View > Syntax HighLight, pressed while a highlighter is attached.
@@ -268,7 +276,7 @@ void MainWindow::CreateCommands() {
       }
     } else {
       action = new QAction(QLatin1String(row.caption), this);
-      action->setToolTip(QLatin1String(row.hint[0] != '\0' ? row.hint : row.caption));
+      action->setToolTip(row.hint[0] != '\0' ? QLatin1String(row.hint) : PlainCaption(row.caption));
       if (parent != nullptr) parent->addAction(action);
       if (row.run != nullptr) {
         const CommandHandler run = row.run;
@@ -281,7 +289,7 @@ void MainWindow::CreateCommands() {
       action->setShortcut(row.shortcut);
       // The menu bar's menus show the shortcuts; the context menu does not.
       action->setShortcutVisibleInContextMenu(false);
-      action->setIconText(QLatin1String(row.caption));  // the toolbar shows "..." as written
+      action->setIconText(PlainCaption(row.caption));  // the toolbar shows "..." as written
       action->setProperty(kHintProperty, QLatin1String(row.hint));
       SetImage(action, row.image);
       action->setCheckable((row.flags & kCheckable) != 0);
@@ -326,6 +334,10 @@ void MainWindow::CreateCommands() {
   // The status bar's encoding field follows the file's encoding.
   connect(mText_, &EditorControl::fileEncodingChanged, this, [this] { ShowFileEncoding(); });
   ShowFileEncoding();
+  // The main keyboard's Ctrl++ (also without Shift, Ctrl+=) and Ctrl+- change the size as the
+  // keypad's keys do.
+  Item("mvfSzUp")->setShortcuts({CtrlPad(Qt::Key_Plus), Ctrl(Qt::Key_Plus), Ctrl(Qt::Key_Equal)});
+  Item("mvfSzDn")->setShortcuts({CtrlPad(Qt::Key_Minus), Ctrl(Qt::Key_Minus)});
   mText_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(mText_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     RunCommand([this] { mEditClick(popupMenu_); });
@@ -415,6 +427,7 @@ void MainWindow::mvhAutoClick(QObject* sender) {
   SetImage(Item("tbHL"), image);
   Item("tbHL")->setChecked(!none);
   mText_->SetHighlighter(highlighter);
+  SetHighlighterField(none || highlighter == nullptr ? QStringLiteral("Plain text") : PlainCaption(item->text()));
 }
 
 void MainWindow::mvhVariantClick(QObject* sender) {

@@ -144,15 +144,6 @@ bool MainWindow::FitsFileEncoding() {
   return true;
 }
 
-void MainWindow::SetEncodingField(const QString& text) {
-  if (encodingField_ == nullptr) {
-    encodingField_ = new QLabel(this);
-    encodingField_->setObjectName(QStringLiteral("StatEncoding"));
-    statusBar()->addPermanentWidget(encodingField_);
-  }
-  encodingField_->setText(text);
-}
-
 QString MainWindow::EncodingField() const { return encodingField_ != nullptr ? encodingField_->text() : QString(); }
 
 void MainWindow::ShowFileEncoding() {

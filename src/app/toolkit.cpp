@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -85,25 +87,52 @@ void QtToolkit::ErrorMessage(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, QApplication::applicationName(), text);
 }
 
+QString QtToolkit::StartFolder(const QString& folder) const {
+  if (!folder.isEmpty() && folder != QLatin1String(".")) return folder;
+  return !lastFolder_.isEmpty() ? lastFolder_ : QDir::currentPath();
+}
+
+void QtToolkit::Remember(const QString& chosenPath) {
+  if (!chosenPath.isEmpty()) lastFolder_ = QFileInfo(chosenPath).absolutePath();
+}
+
 QString QtToolkit::OpenDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
-  QFileDialog dialog(parent, title, folder, QtFilter(filter));
+  QFileDialog dialog(parent, title, StartFolder(folder), QtFilter(filter));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setViewMode(QFileDialog::Detail);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  Remember(dialog.selectedFiles().first());
+  return dialog.selectedFiles().first();
+}
+
+QString QtToolkit::SaveDialogWith(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& defaultExtension, const QString& path, bool confirmOverwrite) {
+  // A name without a folder (an untitled text) is proposed in the last folder used.
+  QString start = path;
+  if (start.isEmpty() || QFileInfo(start).isRelative()) {
+    start = QDir(StartFolder({})).filePath(QFileInfo(path).fileName());
+  }
+  QFileDialog dialog(parent, title, start, QtFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+  QString suffix = defaultExtension;
+  if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  Remember(dialog.selectedFiles().first());
   return dialog.selectedFiles().first();
 }
 
 QString QtToolkit::SaveDialog(QWidget* parent, const QString& filter, const QString& defaultExtension,
                               const QString& path) {
-  QFileDialog dialog(parent, QString(), path, QtFilter(filter));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  QString suffix = defaultExtension;
-  if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
-  dialog.setDefaultSuffix(suffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  return SaveDialogWith(parent, QString(), filter, defaultExtension, path, true);
+}
+
+QString QtToolkit::ExportDialog(QWidget* parent, const QString& title, const QString& filter,
+                                const QString& defaultExtension, const QString& path) {
+  return SaveDialogWith(parent, title, filter, defaultExtension, path, false);
 }
 
 std::optional<QFont> QtToolkit::FontDialog(QWidget* parent, const QFont& font) {

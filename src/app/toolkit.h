@@ -37,6 +37,12 @@ class Toolkit {
   virtual QString OpenDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
   virtual QString SaveDialog(QWidget* parent, const QString& filter, const QString& defaultExtension,
                              const QString& path) = 0;
+  // A save dialog with a title of its own that leaves the question about replacing a file to the
+  // caller; the plain save dialog by default.
+  virtual QString ExportDialog(QWidget* parent, const QString& /*title*/, const QString& filter,
+                               const QString& defaultExtension, const QString& path) {
+    return SaveDialog(parent, filter, defaultExtension, path);
+  }
   virtual std::optional<QFont> FontDialog(QWidget* parent, const QFont& font) = 0;
   virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
 
@@ -73,6 +79,8 @@ class QtToolkit : public Toolkit {
   QString OpenDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
   QString SaveDialog(QWidget* parent, const QString& filter, const QString& defaultExtension,
                      const QString& path) override;
+  QString ExportDialog(QWidget* parent, const QString& title, const QString& filter, const QString& defaultExtension,
+                       const QString& path) override;
   std::optional<QFont> FontDialog(QWidget* parent, const QFont& font) override;
   bool PrintDialog(QWidget* parent, QPrinter& printer) override;
   bool ClipboardHasText() override;
@@ -84,7 +92,14 @@ class QtToolkit : public Toolkit {
   QString FirstArgument() override { return firstArgument_; }
 
  private:
+  QString SaveDialogWith(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultExtension, const QString& path, bool confirmOverwrite);
+  // A dialog given no folder starts in the last folder a dialog was left in.
+  [[nodiscard]] QString StartFolder(const QString& folder) const;
+  void Remember(const QString& chosenPath);
+
   QString firstArgument_;
+  QString lastFolder_;
 };
 
 }  // namespace ostrel

@@ -68,6 +68,15 @@ class ScriptedToolkit : public Toolkit {
     savePaths.pop_front();
     return p;
   }
+  QString ExportDialog(QWidget*, const QString& title, const QString& filter, const QString& defaultExtension,
+                       const QString& path) override {
+    log << QStringLiteral("export|%1|%2|%3").arg(title, defaultExtension, path);
+    lastFilter = filter;
+    if (savePaths.empty()) return {};
+    QString p = savePaths.front();
+    savePaths.pop_front();
+    return p;
+  }
   std::optional<QFont> FontDialog(QWidget*, const QFont&) override {
     log << QStringLiteral("font||");
     return font;

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QDockWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,10 +54,11 @@ class WindowCommandsTest : public QObject {
  private slots:
   void ExportWritesTheBytesOfTheCommandLineTool();
   void ExportAbortsSilentlyAndReportsWithoutFile();
+  void ExportNeverProposesOrReplacesTheOpenFile();
   void RunJavaWritesAQuotedScript_data();
   void RunJavaWritesAQuotedScript();
   void RunJavaFromAThreeCharacterFolder();
-  void RunJavaScriptThatCannotBeWrittenStartsNothing();
+  void RunJavaWithoutJdkSaysSoAndStartsNothing();
   void RunPageSavesFirstAndOpensIt();
   void PrintToPdfAndItsErrorPath();
   void EveryLanguageAttachesAndColours();
@@ -86,7 +89,7 @@ void WindowCommandsTest::ExportWritesTheBytesOfTheCommandLineTool() {
     const QString out = dir.filePath(QString::fromLatin1(c.name) + ".html");
     tk.savePaths = {out};
     w.Item("mfExpHtml")->trigger();
-    QCOMPARE(tk.log.last(), QStringLiteral("save|.html|"));
+    QCOMPARE(tk.log.last(), "export|Export to HTML|.html|" + path.left(path.lastIndexOf('.')) + ".html");
     QCOMPARE(tk.lastFilter, QStringLiteral("HTML documents (*.htm,*.html)|*.htm;*.html|All files (*.*)|*.*"));
     const QByteArray want = ToolHtml(path);
     QVERIFY2(want.startsWith("<pre><code>"), c.name);
@@ -102,17 +105,26 @@ void WindowCommandsTest::ExportAbortsSilentlyAndReportsWithoutFile() {
   ScriptedToolkit tk;
   MainWindow w(tk);
   const QString out = dir.filePath("x.html");
-  // No highlighter attached: nothing is written and the status bar keeps its text.
-  w.mText()->SetBytes("plain text\n");
+  // No highlighter attached: the text goes out escaped, in the same fragment.
+  w.mText()->SetBytes("plain <text> & \"more\"\n\tsecond\n");
+  tk.savePaths = {out};
+  w.Item("mfExpHtml")->trigger();
+  QCOMPARE(ReadFile(out), QByteArray("<pre><code><font  face=\"Courier New\">plain &lt;text&gt; &amp; &quot;more&quot;"
+                                     "\r\n\tsecond\r\n</font>\n</code></pre>"));
+  QCOMPARE(w.StatusText(), "File unknown.txt was exported to " + out);
+  QVERIFY(w.mText()->Highlighter() == nullptr);
+  // Cancel writes nothing.
+  QVERIFY(QFile::remove(out));
+  w.Item("mvhIni")->trigger();
+  w.Item("mfExpHtml")->trigger();
+  QVERIFY(!QFile::exists(out));
+  // An empty text writes nothing and the status bar keeps its text.
+  w.mText()->SetBytes("");
   const QString status = w.StatusText();
   tk.savePaths = {out};
   w.Item("mfExpHtml")->trigger();
   QVERIFY(!QFile::exists(out));
   QCOMPARE(w.StatusText(), status);
-  // Cancel writes nothing either.
-  w.Item("mvhIni")->trigger();
-  w.Item("mfExpHtml")->trigger();
-  QVERIFY(!QFile::exists(out));
   // A text without a file of its own is reported as unknown.txt.
   w.mText()->SetBytes("[a]\n");
   tk.savePaths = {out};
@@ -126,93 +138,151 @@ void WindowCommandsTest::ExportAbortsSilentlyAndReportsWithoutFile() {
   QCOMPARE(w.StatusText(), "File unknown.txt was exported to " + out);
 }
 
+void WindowCommandsTest::ExportNeverProposesOrReplacesTheOpenFile() {
+  QTemporaryDir dir;
+  const QString page = WriteFile(dir.filePath("page.html"), "<p>page</p>\n");
+  const QString other = WriteFile(dir.filePath("other.html"), "keep\n");
+  ScriptedToolkit tk;
+  MainWindow w(tk);
+  tk.openPaths = {page};
+  w.Item("mfOpen")->trigger();
+  // The proposal is another name.
+  w.Item("mfExpHtml")->trigger();
+  QCOMPARE(tk.log.last(), "export|Export to HTML|.html|" + dir.filePath("page.export.html"));
+  // Choosing the open file anyway (by its name or through a link) is refused; it stays whole.
+  QVERIFY(QFile::link(page, dir.filePath("link.html")));
+  for (const QString& chosen : {page, dir.filePath("link.html")}) {
+    tk.savePaths = {chosen};
+    w.Item("mfExpHtml")->trigger();
+    QVERIFY2(tk.log.last().startsWith("error||"), qPrintable(tk.log.last()));
+    QCOMPARE(ReadFile(page), QByteArray("<p>page</p>\n"));
+  }
+  // Another existing file is replaced only after Yes.
+  tk.savePaths = {other};
+  tk.answers = {Answer::No};
+  w.Item("mfExpHtml")->trigger();
+  QCOMPARE(tk.log.last(), "question|Export to HTML|File " + other + " already exists. Replace it?");
+  QCOMPARE(ReadFile(other), QByteArray("keep\n"));
+  tk.savePaths = {other};
+  tk.answers = {Answer::Yes};
+  w.Item("mfExpHtml")->trigger();
+  QVERIFY(ReadFile(other).startsWith("<pre><code>"));
+  // Names without an .html clash keep the plain proposal.
+  QCOMPARE(ExportSuggestion("/x/a.pas"), QStringLiteral("/x/a.html"));
+  QCOMPARE(ExportSuggestion("/x/a.HTML"), QStringLiteral("/x/a.html"));
+  QCOMPARE(ExportSuggestion("/x/a.html"), QStringLiteral("/x/a.export.html"));
+}
+
 void WindowCommandsTest::RunJavaWritesAQuotedScript_data() {
   QTest::addColumn<QString>("folder");
-  QTest::addColumn<QString>("quoted");
   QTest::addColumn<QString>("file");
-  QTest::addColumn<QString>("base");
   QTest::newRow("plain") << "u"
-                         << "u"
-                         << "Main.java"
-                         << "Main";
+                         << "Main.java";
   QTest::newRow("hostile folder") << "a b; rm -rf x"
-                                  << "a b; rm -rf x"
-                                  << "Main.java"
-                                  << "Main";
+                                  << "Main.java";
   QTest::newRow("quotes and expansions") << "it's $(touch y) `z` \"q\""
-                                         << "it'\\''s $(touch y) `z` \"q\""
-                                         << "M'a$x.JAVA"
-                                         << "M'\\''a$x";
+                                         << "M'a$x.JAVA";
+}
+
+// Stub javac and java that log where they ran and their last argument; javac also logs the source
+// it was given, java prints a line and ends with status 3.
+static void WriteJavaStubs(const QTemporaryDir& bin) {
+  const QByteArray calls = QFile::encodeName(bin.filePath("calls"));
+  WriteFile(bin.filePath("javac"), "#!/bin/bash\nprintf 'javac|%s|%s\\n' \"$(pwd -P)\" \"$(basename \"${@: -1}\")\" >> '" +
+                                       calls + "'\ncat \"${@: -1}\" >> '" + calls + "'\n");
+  WriteFile(bin.filePath("java"), "#!/bin/bash\nprintf 'java|%s|%s\\n' \"$(pwd -P)\" \"${@: -1}\" >> '" + calls +
+                                      "'\necho 'hello from java'\nexit 3\n");
+  for (const char* tool : {"javac", "java"}) {
+    QFile::setPermissions(bin.filePath(QString::fromLatin1(tool)),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
 }
 
 void WindowCommandsTest::RunJavaWritesAQuotedScript() {
   QFETCH(QString, folder);
-  QFETCH(QString, quoted);
   QFETCH(QString, file);
-  QFETCH(QString, base);
   QTemporaryDir root;
   QVERIFY(QDir(root.path()).mkpath(folder));
   const QString dir = root.path() + '/' + folder + '/';
   const QString path = WriteFile(dir + file, "class Main {}\n");
+  // The user's own script beside the source stays as it is.
+  const QString userScript = WriteFile(dir + file.left(file.lastIndexOf('.')) + ".sh", "echo mine\n");
+  const QStringList before = QDir(dir).entryList(QDir::Files);
+  QTemporaryDir bin;
+  WriteJavaStubs(bin);
   ScriptedToolkit tk;
+  tk.programs["javac"] = bin.filePath("javac");
+  tk.programs["java"] = bin.filePath("java");
   MainWindow w(tk);
   tk.openPaths = {path};
   w.Item("mfOpen")->trigger();
+  // Changed and not saved: the question comes first; after No the text on screen is what runs.
+  w.mText()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  QTest::keyClicks(w.mText(), "// on screen");
+  w.mText()->Settle();
+  tk.answers = {Answer::No};
   w.meRunClick(w.Item("meRun"));
-  const QString script = dir + file.left(file.lastIndexOf('.')) + ".sh";
-  const QString qdir = "'" + root.path() + '/' + quoted + "/'";
-  const QString qfile = "'" + QString(file).replace("'", "'\\''") + "'";
-  QCOMPARE(QString::fromUtf8(ReadFile(script)), "cd " + qdir + "\njavac " + qfile + "\njava '" + base +
-                                                    "'\nread -r -s -n 1 -p 'Press any key to continue . . .'; echo\n");
-  // Without a terminal emulator the script runs with bash; the script path is one argument.
-  QCOMPARE(tk.startedCalls.size(), 1);
-  QCOMPARE(tk.startedCalls.last(), (QStringList{"/bin/bash", script}));
-  // The script, run by bash with stub javac and java, passes every name through unchanged.
-  QTemporaryDir bin;
-  for (const char* tool : {"javac", "java"}) {
-    const QString stub = bin.filePath(QString::fromLatin1(tool));
-    WriteFile(stub, QByteArray("#!/bin/sh\nprintf '%s|%s\\n' \"$(pwd -P)\" \"$1\" >> ") +
-                        QFile::encodeName(bin.filePath("calls")) + "\n");
-    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  QProcess bash;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PATH", bin.path() + ":" + env.value("PATH"));
-  bash.setProcessEnvironment(env);
-  bash.setWorkingDirectory(bin.path());
-  bash.start("/bin/bash", {script});
-  bash.write("k");
-  bash.closeWriteChannel();
-  QVERIFY(bash.waitForFinished(10000));
+  QVERIFY(tk.log.contains("question|Oops!|Save this file?"));
+  // Without a terminal emulator the program runs under the editor, its output in the panel.
+  QVERIFY(tk.startedCalls.isEmpty());
+  QVERIFY(w.RunProcess() != nullptr);
+  QVERIFY(w.RunPanel()->isVisibleTo(&w));
+  QTRY_VERIFY_WITH_TIMEOUT(w.RunProcess()->state() == QProcess::NotRunning &&
+                               w.StatusText().contains("ended"),
+                           10000);
+  const QString name = file;
+  QCOMPARE(w.StatusText(), name + " ran and ended with exit status 3");
+  QVERIFY(w.RunOutput()->toPlainText().contains("hello from java"));
+  QVERIFY(w.RunOutput()->toPlainText().contains("exit status 3"));
   const QString real = QDir(dir).canonicalPath();
   QCOMPARE(QString::fromUtf8(ReadFile(bin.filePath("calls"))),
-           real + "|" + file + "\n" + real + "|" + file.left(file.lastIndexOf('.')) + "\n");
-  QVERIFY(!QFile::exists(bin.filePath("y")));
+           "javac|" + real + "|" + file + "\nclass Main {}\n// on screen" + "java|" + real + "|" +
+               file.left(file.lastIndexOf('.')) + "\n");
+  QCOMPARE(ReadFile(userScript), QByteArray("echo mine\n"));
+  QCOMPARE(QDir(dir).entryList(QDir::Files), before);
   QVERIFY(!QFile::exists(QDir(dir).filePath("y")));
 
-  // With a terminal emulator the script runs inside it.
+  // With a terminal emulator the script, in a private folder of its own, runs inside it.
   tk.programs["x-terminal-emulator"] = "/usr/bin/x-terminal-emulator";
   w.meRunClick(w.Item("meRun"));
-  QCOMPARE(tk.startedCalls.last(), (QStringList{"/usr/bin/x-terminal-emulator", "-e", "/bin/bash", script}));
+  QCOMPARE(tk.startedCalls.size(), 1);
+  const QStringList call = tk.startedCalls.last();
+  QCOMPARE(call.mid(0, 3), (QStringList{"/usr/bin/x-terminal-emulator", "-e", "/bin/bash"}));
+  const QString script = call.value(3);
+  QVERIFY(!script.startsWith(dir));
+  QVERIFY(QFileInfo(script).isFile());
+  QCOMPARE(QFileInfo(QFileInfo(script).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+  QVERIFY(ReadFile(script).contains("read -r -s -n 1"));
+  QCOMPARE(ReadFile(userScript), QByteArray("echo mine\n"));
 }
 
 void WindowCommandsTest::RunJavaFromAThreeCharacterFolder() {
-  QCOMPARE(JavaRunScript("/a/Main.java"), (QStringList{"'/a'", "cd '/a/'", "javac 'Main.java'", "java 'Main'",
-                                                       "read -r -s -n 1 -p 'Press any key to continue . . .'; echo"}));
+  QCOMPARE(JavaRunScript("/a/Main.java", "/tmp/b", "/usr/bin/javac", "/usr/bin/java", true),
+           (QStringList{"'/a'", "cd '/a/'",
+                        "'/usr/bin/javac' -encoding UTF-8 -d '/tmp/b/' -sourcepath '/a/' '/tmp/b/Main.java' &&",
+                        "'/usr/bin/java' -cp '/tmp/b/' 'Main'", "status=$?",
+                        "read -r -s -n 1 -p 'Press any key to continue . . .'; echo", "exit $status"}));
   QCOMPARE(ShellQuote(""), QStringLiteral("''"));
 }
 
-void WindowCommandsTest::RunJavaScriptThatCannotBeWrittenStartsNothing() {
+void WindowCommandsTest::RunJavaWithoutJdkSaysSoAndStartsNothing() {
   QTemporaryDir dir;
   const QString path = WriteFile(dir.filePath("Main.java"), "class Main {}\n");
-  ScriptedToolkit tk;
-  MainWindow w(tk);
-  tk.openPaths = {path};
-  w.Item("mfOpen")->trigger();
-  QVERIFY(QDir(dir.path()).mkdir("Main.sh"));  // a folder where the script should go
-  w.Item("meRun")->trigger();
-  QVERIFY(tk.log.last().startsWith("error||"));
-  QVERIFY(tk.startedCalls.isEmpty());
+  for (const char* missing : {"javac", "java"}) {
+    ScriptedToolkit tk;
+    tk.programs["javac"] = "/usr/bin/javac";
+    tk.programs["java"] = "/usr/bin/java";
+    tk.programs.remove(QString::fromLatin1(missing));
+    MainWindow w(tk);
+    tk.openPaths = {path};
+    w.Item("mfOpen")->trigger();
+    w.Item("meRun")->trigger();
+    QVERIFY2(tk.log.last().startsWith("error||Cannot run Main.java: the Java"), qPrintable(tk.log.last()));
+    QVERIFY(tk.log.last().contains(QStringLiteral("\"%1\" was not found").arg(missing)));
+    QVERIFY(w.StatusText().startsWith("Cannot run Main.java"));
+    QVERIFY(tk.startedCalls.isEmpty());
+    QVERIFY(w.RunProcess() == nullptr);
+  }
 }
 
 void WindowCommandsTest::RunPageSavesFirstAndOpensIt() {
