@@ -964,6 +964,8 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   sExpHtml_->SetForFileOutput(true);
   CustomHighlighter* highlighter = mText_->Highlighter();
   sExpHtml_->SetHighlighter(highlighter != nullptr ? highlighter : plainExport_.get());
+  // The exporter shows the editor's highlighter (or none) again once the file is written.
+  const auto restore = qScopeGuard([&] { sExpHtml_->SetHighlighter(highlighter); });
   // The export scans its own copy of the lines, so the editor's states and styles stay as they are.
   // A final line end adds no line, as when the file is read by the command-line tool.
   std::vector<std::string> lines;
@@ -971,9 +973,7 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   lines.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) lines.emplace_back(mText_->Line(i));
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  const ExportResult result = sExpHtml_->ExportWholeText(&lines);
-  sExpHtml_->SetHighlighter(highlighter);
-  if (result == ExportResult::Aborted) return;
+  if (sExpHtml_->ExportWholeText(&lines) == ExportResult::Aborted) return;
   sExpHtml_->SaveToFile(path.toStdString());
   SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was exported to ") + path);
 }

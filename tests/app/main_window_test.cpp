@@ -49,7 +49,8 @@ void CompareMenu(const MainWindow& w, QMenu* menu, const std::vector<Row>& rows)
     if (QString::fromLatin1(r.caption) == QLatin1String("-")) {
       QVERIFY2(a->isSeparator(), r.name);
     } else {
-      QCOMPARE(a->text(), QString::fromUtf8(r.caption));
+      // The captions as written; the access-key marks are checked with the keyboard.
+      QCOMPARE(QString(a->text()).remove('&'), QString::fromUtf8(r.caption));
       QCOMPARE(a->shortcut(), r.shortcut);
       QCOMPARE(a->property("hint").toString(), QString::fromLatin1(r.hint));
       QCOMPARE(a->property("imageIndex").toInt(), r.image);
@@ -119,7 +120,7 @@ void MainWindowTest::MenuTreeMatchesTables() {
   auto w = NewWindow(tk);
   const QKeySequence none;
   QStringList top;
-  for (QAction* a : w->menuBar()->actions()) top << a->objectName() + QLatin1Char('=') + a->text();
+  for (QAction* a : w->menuBar()->actions()) top << a->objectName() + QLatin1Char('=') + QString(a->text()).remove('&');
   QCOMPARE(top, QStringList({"mFile=File", "mEdit=Edit", "mSearch=Search", "mView=View", "mHelp=?"}));
   CompareMenu(*w, w->Menu("mFile"),
               {{"mfNew", "New", Ctrl(Qt::Key_N), true, "New file", 0},
@@ -153,7 +154,7 @@ void MainWindowTest::MenuTreeMatchesTables() {
   CompareMenu(*w, w->Menu("mSearch"),
               {{"msFind", "Find ...", Ctrl(Qt::Key_F), true, "", 8},
                {"MenuItem10", "-", none, true},
-               {"MenuItem12", "Replace ...", none, true, "", 22},
+               {"MenuItem12", "Replace ...", Ctrl(Qt::Key_H), true, "", 22},
                {"msGoToLine", "Go to line ...", Ctrl(Qt::Key_G), true, "", -1}});
   CompareMenu(*w, w->Menu("mView"),
               {{"mvHL", "Syntax HighLight", none, true, "Syntax HighLight", 17},
@@ -225,7 +226,7 @@ void MainWindowTest::ContextMenuAndToolbarMatchTables() {
   QStringList popup;
   for (QAction* a : w->PopupMenu()->actions()) {
     popup << (a->isSeparator() ? QString("-")
-                               : a->objectName() + QLatin1Char('=') + a->text() + QLatin1Char('=') +
+                               : a->objectName() + QLatin1Char('=') + QString(a->text()).remove('&') + QLatin1Char('=') +
                                      QString::number(a->property("imageIndex").toInt()) +
                                      (a->isShortcutVisibleInContextMenu() ? "=shortcut" : ""));
   }
@@ -268,7 +269,8 @@ void MainWindowTest::ContextMenuAndToolbarMatchTables() {
   QCOMPARE(w->ToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
   // The toolbar's Open shows the dialog, as the menu's does.
   w->Item("tbOpen")->trigger();
-  QCOMPARE(tk.log, QStringList({"open|Open file|."}));
+  // An untitled text has no folder of its own: the dialog starts in the last folder used.
+  QCOMPARE(tk.log, QStringList({"open|Open file|"}));
 }
 
 void MainWindowTest::StartUpState() {

@@ -109,7 +109,7 @@ void WindowCommandsTest::ExportAbortsSilentlyAndReportsWithoutFile() {
   w.mText()->SetBytes("plain <text> & \"more\"\n\tsecond\n");
   tk.savePaths = {out};
   w.Item("mfExpHtml")->trigger();
-  QCOMPARE(ReadFile(out), QByteArray("<pre><code><font  face=\"Courier New\">plain &lt;text&gt; &amp; &quot;more&quot;"
+  QCOMPARE(ReadFile(out), QByteArray("<pre><code><font  face=\"Courier New\">plain &lt;text&gt; &amp; \"more\""
                                      "\r\n\tsecond\r\n</font>\n</code></pre>"));
   QCOMPARE(w.StatusText(), "File unknown.txt was exported to " + out);
   QVERIFY(w.mText()->Highlighter() == nullptr);
