@@ -259,6 +259,11 @@ void WindowComfortTest::CtrlAndAltWithACharacterTypeNothing() {
     e->Settle();
     QVERIFY2(e->Bytes() == "text", k.text);
   }
+  // Alt+F opens the File menu.
+  QTest::keyClick(e, Qt::Key_F, Qt::AltModifier);
+  QTRY_VERIFY(w->Menu("mFile")->isVisible());
+  w->Menu("mFile")->close();
+  e->setFocus();
   // Shift alone still types, and the editing commands with Ctrl still work.
   QTest::keyClicks(e, "A");
   QCOMPARE(QString::fromStdString(e->Bytes()), QStringLiteral("Atext"));
@@ -487,6 +492,8 @@ void WindowComfortTest::PrintedPageHasHeaderAndLightColours() {
              screenBack);
   }
   QApplication::setPalette(saved);
+  QFile::remove(OutputFolder() + "/printed.pdf");
+  QFile::copy(tk.printTo, OutputFolder() + "/printed.pdf");
 
   QProcess p;
   p.start(pdftotext, {"-layout", tk.printTo, "-"});
@@ -499,8 +506,31 @@ void WindowComfortTest::PrintedPageHasHeaderAndLightColours() {
     QVERIFY2(sheets[i].contains("settings.ini"), qPrintable(sheets[i].left(200)));
     QVERIFY2(sheets[i].contains(QString("Page %1 of %2").arg(i + 1).arg(total)), qPrintable(sheets[i].left(200)));
   }
-  // A wrapped row never stands empty: every printed row of the text has something on it.
-  QVERIFY(pages.contains("wrapped onto a second row"));
+  // A wrapped line goes on in the next row, indented past the start of the text, and no row
+  // between the first and the last of a page stands empty.
+  int continued = 0;
+  for (const QString& sheet : sheets) {
+    QStringList rows = sheet.split('\n');
+    rows.removeFirst();  // the header
+    while (!rows.isEmpty() && rows.first().trimmed().isEmpty()) rows.removeFirst();
+    while (!rows.isEmpty() && rows.last().trimmed().isEmpty()) rows.removeLast();
+    int textColumn = -1;
+    for (const QString& row : rows) {
+      QVERIFY2(!row.trimmed().isEmpty(), qPrintable(sheet.left(400)));
+      // A numbered row (an empty line of the text has its number alone).
+      static const QRegularExpression numbered("^\\s*\\d+(\\s+(?=\\S)|\\s*$)");
+      const QRegularExpressionMatch m = numbered.match(row);
+      if (m.hasMatch()) {
+        textColumn = static_cast<int>(m.capturedLength());
+      } else {
+        const int start = static_cast<int>(row.indexOf(QRegularExpression("\\S")));
+        QVERIFY2(textColumn >= 0 && start > textColumn, qPrintable(row));
+        QVERIFY(row.contains("wrapped onto a second row"));
+        ++continued;
+      }
+    }
+  }
+  QCOMPARE(continued, 15);
 
   p.start(pdftoppm, {"-png", "-r", "60", "-f", "1", "-l", "1", tk.printTo, OutputFolder() + "/printed_page"});
   QVERIFY(p.waitForFinished(30000));
