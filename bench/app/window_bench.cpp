@@ -16,6 +16,7 @@
 
 #include "app/document_file.h"
 #include "app/editor_control.h"
+#include "app/main_window.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/registry.h"
 
@@ -155,6 +156,22 @@ int main(int argc, char* argv[]) {
   const bool marked = e.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, ostrel::EditorControl::kPairIndicator,
                                       e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                                       static_cast<unsigned long>(beginLine))) != 0;
+  // The status bar's fields after a keystroke and with the whole text selected.
+  std::vector<double> fields;
+  e.setCursorPosition(middle, 3);
+  for (int i = 0; i < 21; ++i) {
+    Key(&e, Qt::Key_X, QStringLiteral("x"));
+    e.Settle();
+    const auto f0 = Clock::now();
+    const ostrel::StatusFieldTexts texts = ostrel::StatusFieldsOf(e);
+    fields.push_back(Ms(f0, Clock::now()));
+    if (texts.lineEnd.isEmpty()) std::printf("no line-end field\n");
+  }
+  e.SendScintilla(QsciScintillaBase::SCI_SELECTALL);
+  const auto a0 = Clock::now();
+  const ostrel::StatusFieldTexts all = ostrel::StatusFieldsOf(e);
+  const double allMs = Ms(a0, Clock::now());
+  e.SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(middle));
   const long rss = PeakRssKb();
 
   std::printf("lines %d, file %.1f MB\n", e.LineCount(), fileBytes / 1e6);
@@ -174,6 +191,10 @@ int main(int argc, char* argv[]) {
               *std::max_element(moves.begin(), moves.end()));
   std::printf("keyword-pair markup after a caret move: median %.3f ms, max %.3f ms (marked: %s)\n", Median(markups),
               *std::max_element(markups.begin(), markups.end()), marked ? "yes" : "no");
+  std::printf("status-bar fields after a keystroke there: median %.3f ms, max %.3f ms (%s)\n", Median(fields),
+              *std::max_element(fields.begin(), fields.end()), all.lineEnd.toUtf8().constData());
+  std::printf("status-bar fields with the whole text selected: %.3f ms (%s)\n", allMs,
+              all.selection.toUtf8().constData());
   std::printf("peak RSS: %.1f MB (target under %.1f MB)\n", rss / 1024.0, (4.0 * fileBytes + 60e6) / 1048576.0);
   e.SetHighlighter(nullptr);
   return 0;

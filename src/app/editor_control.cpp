@@ -463,6 +463,7 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   ResetStoragesAfterLoad(loadOldCount_);
   lineEnds_ = {};
   lineEndsStale_ = false;
+  insertCount_.active = false;
   CountLineEnds(BytesView(), 1, lineEnds_);
   Send(SCI_GOTOPOS, 0);
   // A loaded text is not an edit: no change is reported for it.
@@ -536,7 +537,7 @@ void EditorControl::OnModified(int position, int type, const char* /*text*/, int
   if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
   if (editObserver_) editObserver_((type & SC_MOD_BEFOREINSERT) != 0, position, length);
   SettleNow();
-  CountLineEndsOfEdit(position, type, text, length);
+  CountLineEndsOfEdit(position, type, length);
   pending_.active = true;
   pending_.insert = (type & SC_MOD_BEFOREINSERT) != 0;
   pending_.line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
@@ -546,9 +547,10 @@ void EditorControl::OnModified(int position, int type, const char* /*text*/, int
 }
 
 // Only the edited bytes and one byte on each side can change what the line ends are: the counts
-// are taken away over that window before the edit and added over it as it will be after. A line
-// end cut by the window's edge is miscounted the same way both times, so the difference is right.
-void EditorControl::CountLineEndsOfEdit(int position, int type, const char* text, int length) {
+// are taken away over that window before the edit and added over it after (an insertion's bytes
+// once they are in the text). A line end cut by the window's edge is miscounted the same way both
+// times, so the difference is right.
+void EditorControl::CountLineEndsOfEdit(int position, int type, int length) {
   if (lineEndsStale_ || length <= 0) return;
   const long docLength = Send(SCI_GETLENGTH);
   const auto charAt = [this, docLength](long pos) -> std::string {
@@ -557,13 +559,9 @@ void EditorControl::CountLineEndsOfEdit(int position, int type, const char* text
   };
   const long start = position;
   if ((type & SC_MOD_BEFOREINSERT) != 0) {
-    if (text == nullptr) {
-      lineEndsStale_ = true;
-      return;
-    }
-    const std::string before = charAt(start - 1), after = charAt(start);
-    CountLineEnds(before + after, -1, lineEnds_);
-    CountLineEnds(before + std::string(text, static_cast<size_t>(length)) + after, 1, lineEnds_);
+    // The inserted bytes are counted once they stand in the text (see FinishLineEndCount).
+    CountLineEnds(charAt(start - 1) + charAt(start), -1, lineEnds_);
+    insertCount_ = {true, start, length};
   } else {
     const long from = std::max(0L, start - 1), to = std::min(docLength, start + length + 1);
     const auto* p =
@@ -577,7 +575,25 @@ void EditorControl::CountLineEndsOfEdit(int position, int type, const char* text
   }
 }
 
+void EditorControl::FinishLineEndCount() const {
+  if (!insertCount_.active) return;
+  insertCount_.active = false;
+  auto* self = const_cast<EditorControl*>(this);
+  const long docLength = Send(SCI_GETLENGTH);
+  const long from = std::max(0L, insertCount_.position - 1);
+  const long to = std::min(docLength, insertCount_.position + insertCount_.length + 1);
+  const auto* p =
+      to > from ? reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from))
+                : nullptr;
+  if (p == nullptr) {
+    self->lineEndsStale_ = to > from;
+    return;
+  }
+  CountLineEnds(std::string_view(p, static_cast<size_t>(to - from)), 1, self->lineEnds_);
+}
+
 QString EditorControl::LineEndStyle() const {
+  FinishLineEndCount();
   if (lineEndsStale_) {
     auto* self = const_cast<EditorControl*>(this);
     self->lineEnds_ = {};
@@ -602,6 +618,7 @@ int EditorControl::FileLineCount() const {
 }
 
 void EditorControl::SettleNow() const {
+  FinishLineEndCount();
   if (!pending_.active) return;
   auto* self = const_cast<EditorControl*>(this);
   pending_.active = false;

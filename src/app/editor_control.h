@@ -201,8 +201,16 @@ class EditorControl : public QsciScintilla, public TextBuffer {
     long lf = 0, crlf = 0, cr = 0;
   };
   LineEndCounts lineEnds_;
-  bool lineEndsStale_ = false;  // an edit came without its text: count again when asked
-  void CountLineEndsOfEdit(int position, int type, const char* text, int length);
+  bool lineEndsStale_ = false;  // the counts are lost: count the whole text again when asked
+  // An insertion whose bytes are counted once they are in the text.
+  struct InsertCount {
+    bool active = false;
+    long position = 0;
+    long length = 0;
+  };
+  mutable InsertCount insertCount_;
+  void FinishLineEndCount() const;
+  void CountLineEndsOfEdit(int position, int type, int length);
   [[nodiscard]] QPalette StylePalette() const;
 };
 

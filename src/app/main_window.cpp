@@ -553,35 +553,40 @@ void MainWindow::SetEncodingField(const QString& name) { encodingField_->setText
 
 void MainWindow::SetHighlighterField(const QString& name) { highlighterField_->setText(name); }
 
-void MainWindow::UpdateStatusFields() {
-  // Each field costs at most the current line or a bounded part of the selection, never the text.
-  const long caret = mText_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-  const long line = mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-  const long column = mText_->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(caret));
-  positionField_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
-
-  const long start = mText_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-  const long end = mText_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
-  if (start == end) {
-    selectionField_->hide();
-  } else {
+StatusFieldTexts StatusFieldsOf(const EditorControl& editor) {
+  const auto send = [&editor](unsigned int message, unsigned long w = 0, long l = 0) {
+    return editor.SendScintilla(message, w, l);
+  };
+  StatusFieldTexts texts;
+  const long caret = send(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+  const long column = send(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(caret));
+  texts.position = QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1);
+  const long start = send(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long end = send(QsciScintillaBase::SCI_GETSELECTIONEND);
+  if (start != end) {
     // Characters are counted up to a megabyte of selection; a larger one shows its lines only.
     constexpr long kCountLimit = 1 << 20;
-    const long firstLine = mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-    const long lastLine = mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
-    const long lines = lastLine - firstLine + 1;
-    QString text;
+    const long lines = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)) -
+                       send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) + 1;
     if (end - start <= kCountLimit) {
-      const long chars = mText_->SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
-      text = QStringLiteral("Sel %1").arg(chars);
-      if (lines > 1) text += QStringLiteral(" (%1 lines)").arg(lines);
+      const long chars = send(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
+      texts.selection = QStringLiteral("Sel %1").arg(chars);
+      if (lines > 1) texts.selection += QStringLiteral(" (%1 lines)").arg(lines);
     } else {
-      text = QStringLiteral("Sel %1 lines").arg(lines);
+      texts.selection = QStringLiteral("Sel %1 lines").arg(lines);
     }
-    selectionField_->setText(text);
-    selectionField_->show();
   }
-  lineEndField_->setText(mText_->LineEndStyle());
+  texts.lineEnd = editor.LineEndStyle();
+  return texts;
+}
+
+void MainWindow::UpdateStatusFields() {
+  const StatusFieldTexts texts = StatusFieldsOf(*mText_);
+  positionField_->setText(texts.position);
+  selectionField_->setText(texts.selection);
+  selectionField_->setVisible(!texts.selection.isEmpty());
+  lineEndField_->setText(texts.lineEnd);
 }
 
 QString MainWindow::DialogFolder() const {

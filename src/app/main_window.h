@@ -57,6 +57,13 @@ inline constexpr const char* kNoFileName = "unknown.txt";
 // With `pause` the script waits for a key at the end (a terminal window stays open to be read).
 [[nodiscard]] QStringList JavaRunScript(const QString& fileName, const QString& buildFolder, const QString& javac,
                                         const QString& java, bool pause);
+// What the status bar's position, selection and line-end fields show for the editor's caret,
+// selection and text ("Ln 3, Col 5", "Sel 10 (3 lines)" or empty, "CRLF"). Each costs at most the
+// current line or a megabyte of selection, never the whole text.
+struct StatusFieldTexts {
+  QString position, selection, lineEnd;
+};
+[[nodiscard]] StatusFieldTexts StatusFieldsOf(const EditorControl& editor);
 // The name Export to HTML proposes for the open file `fileName`: never that file itself.
 [[nodiscard]] QString ExportSuggestion(const QString& fileName);
 

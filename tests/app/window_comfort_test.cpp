@@ -187,8 +187,8 @@ void WindowComfortTest::LineEndFieldFollowsRandomEdits() {
     } else {
       e.redo();
     }
-    const std::string bytes = e.Bytes();
-    QCOMPARE(e.LineEndStyle(), StyleOf(bytes, "LF"));
+    // Looked at after some edits only, so that edits also follow each other unobserved.
+    if (random.bounded(2) == 0) QCOMPARE(e.LineEndStyle(), StyleOf(e.Bytes(), "LF"));
   }
   e.SetBytes("a\rb\r");
   QCOMPARE(e.LineEndStyle(), QStringLiteral("CR"));
