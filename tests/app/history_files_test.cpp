@@ -299,7 +299,7 @@ void HistoryFilesTest::WindowRecordsOpenedFilesAtIndexSix() {
   w.Item("mfOpen")->trigger();
   QCOMPARE(Keys(ini, 8), QStringList({a, "", "", "", "", "", "", ""}));
   QMenu* file = w.Menu("mFile");
-  QCOMPARE(Texts(file).mid(5, 4), QStringList({"Save As ...", "-", "&1 a.txt", "-"}));
+  QCOMPARE(Texts(file).mid(5, 4), QStringList({"Save &As ...", "-", "&1 a.txt", "-"}));
   QCOMPARE(file->actions()[8], w.Item("MenuItem19"));
   // ReOpen and dropped files are recorded too; Save As is not.
   w.FormDropFiles({b});

@@ -3,6 +3,7 @@
 // printed page.
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,6 +96,7 @@ class WindowComfortTest : public QObject {
   void GoToLineCentresALineOffScreen();
   void HiddenGutterKeepsTheLineBackground();
   void OpenDialogStartsInTheFileFolder();
+  void DialogsStartInTheLastFolderUsed();
   void PasteAndReplaceHaveTheirOwnIcons();
   void PrintedPageHasHeaderAndLightColours();
 };
@@ -435,6 +437,54 @@ void WindowComfortTest::OpenDialogStartsInTheFileFolder() {
   w.Item("mfOpen")->trigger();
   w.Item("mfOpen")->trigger();
   QCOMPARE(tk.log.last(), "open|Open file|" + QFileInfo(path).absolutePath());
+}
+
+void WindowComfortTest::DialogsStartInTheLastFolderUsed() {
+  QTemporaryDir a, b;
+  const QString file = WriteFile(a.filePath("x.ini"), "[x]\n");
+  QtToolkit tk({});
+  struct Seen {
+    QString folder, title;
+    bool confirms = true;
+  } seen;
+  // Answers the next file dialog: notes where it started, then chooses `path` (or cancels).
+  const auto answer = [&seen](const QString& path) {
+    QTimer::singleShot(0, [&seen, path] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = {dialog->directory().absolutePath(), dialog->windowTitle(),
+              !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+      if (path.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+      }
+    });
+  };
+  const QString filter = "INI files|*.ini|All files (*.*)|*.*";
+  answer(file);
+  QCOMPARE(tk.OpenDialog(nullptr, "Open file", {}, filter), file);
+  QCOMPARE(seen.folder, QDir::currentPath());
+  answer({});
+  QVERIFY(tk.OpenDialog(nullptr, "Open file", {}, filter).isEmpty());
+  QCOMPARE(seen.folder, a.path());
+  answer({});
+  (void)tk.OpenDialog(nullptr, "Open file", b.path(), filter);
+  QCOMPARE(seen.folder, b.path());
+  // Save As of an untitled text starts in the last folder; of a file, in the file's.
+  answer({});
+  (void)tk.SaveDialog(nullptr, filter, ".txt", "unknown.txt");
+  QCOMPARE(seen.folder, a.path());
+  QVERIFY(seen.confirms);
+  answer({});
+  (void)tk.SaveDialog(nullptr, filter, ".txt", b.filePath("y.txt"));
+  QCOMPARE(seen.folder, b.path());
+  // The export's dialog has its title and leaves the question about replacing to the window.
+  answer({});
+  (void)tk.ExportDialog(nullptr, "Export to HTML", filter, ".html", {});
+  QCOMPARE(seen.title, QStringLiteral("Export to HTML"));
+  QVERIFY(!seen.confirms);
 }
 
 void WindowComfortTest::PasteAndReplaceHaveTheirOwnIcons() {
