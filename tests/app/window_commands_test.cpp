@@ -220,9 +220,15 @@ void WindowCommandsTest::RunJavaWritesAQuotedScript() {
   w.mText()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
   QTest::keyClicks(w.mText(), "// on screen");
   w.mText()->Settle();
+  // Cancel runs nothing.
+  tk.answers = {Answer::Cancel};
+  w.meRunClick(w.Item("meRun"));
+  QVERIFY(tk.log.last().startsWith("question|Oops!|Save this file?"));
+  QVERIFY(w.RunProcess() == nullptr);
+  QVERIFY(!QFile::exists(bin.filePath("calls")));
   tk.answers = {Answer::No};
   w.meRunClick(w.Item("meRun"));
-  QVERIFY(tk.log.contains("question|Oops!|Save this file?"));
+  QVERIFY(tk.log.last().startsWith("question|Oops!|Save this file?"));
   // Without a terminal emulator the program runs under the editor, its output in the panel.
   QVERIFY(tk.startedCalls.isEmpty());
   QVERIFY(w.RunProcess() != nullptr);
