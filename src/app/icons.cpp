@@ -40,7 +40,7 @@ void DrawCopy(QPainter& p) {
   for (int y = 7; y <= 13; y += 2) p.drawLine(QPointF(8, y), QPointF(13, y));
 }
 
-// A magnifier over an arrow from one letter to another.
+// A magnifier and an arrow.
 void DrawReplace(QPainter& p) {
   p.setPen(QPen(kInk, 1.5));
   p.setBrush(QColor(0xD0, 0xE4, 0xF8));

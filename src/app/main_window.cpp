@@ -1027,7 +1027,7 @@ void MainWindow::mfPrintClick(QObject* /*sender*/) {
     mText_->SetLightColors(false);
   });
   printer.setWrapMode(QsciScintilla::WrapWord);
-  // "n of m" needs m: the pages are laid out once into a scratch file with the same page first.
+  // "n of m" needs m: the pages are laid out once, with the same page settings, into a scratch file.
   int total = 0;
   {
     QTemporaryDir scratch;
