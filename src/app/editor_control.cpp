@@ -532,7 +532,7 @@ void EditorControl::UpdateChangeMarkers(int first, int last) {
 
 // --- keeping the storages in step
 
-void EditorControl::OnModified(int position, int type, const char* text, int length) {
+void EditorControl::OnModified(int position, int type, const char* /*text*/, int length) {
   if (loading_) return;
   if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
   if (editObserver_) editObserver_((type & SC_MOD_BEFOREINSERT) != 0, position, length);
