@@ -204,11 +204,11 @@ std::span<const Command> MainWindow::CommandTable() {
       // Nested Pascal comments follow this mark, which is on and never changes.
       {.name = "mvFold", .caption = "Folding code", .menu = MenuId::View, .flags = kHidden | kCheckable | kChecked},
       {.name = "MenuItem13", .caption = "Language", .menu = MenuId::View, .flags = kHidden},
-      {.name = "mvEnc", .caption = "Encoding", .menu = MenuId::View, .opens = MenuId::Encoding,
+      {.name = "mvEnc", .caption = "&Encoding", .menu = MenuId::View, .opens = MenuId::Encoding,
        .hint = "The encoding of the file", .run = [](W& w, QAction*) { w.mvEncClick(); }},
-      {.name = "mveReopen", .caption = "Reopen with encoding", .menu = MenuId::Encoding,
+      {.name = "mveReopen", .caption = "&Reopen with encoding", .menu = MenuId::Encoding,
        .opens = MenuId::ReopenEncoding, .hint = "Read the file again in another encoding"},
-      {.name = "mveSave", .caption = "Save with encoding", .menu = MenuId::Encoding, .opens = MenuId::SaveEncoding,
+      {.name = "mveSave", .caption = "&Save with encoding", .menu = MenuId::Encoding, .opens = MenuId::SaveEncoding,
        .hint = "Save the file in another encoding"},
 
       {.name = "mHelp", .caption = "&?", .menu = MenuId::Bar, .opens = MenuId::Help},

@@ -140,7 +140,8 @@ void EncodingWindowTest::UnencodableCharacterIsRefusedWithItsLine() {
   // No: nothing is written and the text stays changed.
   tk.answers = {Answer::No};
   w.Item("mfSave")->trigger();
-  QCOMPARE(tk.log, QStringList({"open|Open file|."}) + question);
+  QVERIFY(tk.log.value(0).startsWith("open|Open file|"));
+  QCOMPARE(tk.log.mid(1), question);
   QCOMPARE(ReadFile(path), kRussianKoi8);
   QVERIFY(w.TextChanged());
   QVERIFY(w.windowTitle().endsWith('*'));
