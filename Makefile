@@ -1,7 +1,8 @@
 # The README's two commands are `make run` and `make test`; the rest are for developers.
-.PHONY: deps deps-test configure configure-test build run test bench fuzz clean
+.PHONY: deps deps-test configure configure-test build run test bench fuzz install package clean
 
 FILE ?=
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 BENCH_FILTER ?= .
@@ -52,6 +53,14 @@ fuzz: deps-test
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
 	@cmake --build --preset fuzz
 	@tools/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Installs the programs, desktop entry, icons, metainfo, file types and manual pages under PREFIX.
+install: build
+	@cmake --install build --prefix "$(PREFIX)"
+
+# A Debian package (build/ostrel_VERSION_ARCH.deb) of what install installs, under /usr.
+package: build
+	@cmake --build --preset default --target package
 
 clean:
 	rm -rf build build-fuzz

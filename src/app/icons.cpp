@@ -1,8 +1,14 @@
 #include "app/icons.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QStyle>
+
+#include "ostrel_version.h"
+
+// The icon pictures are a resource of this static library; naming it keeps it in the program.
+static void InitIconResource() { Q_INIT_RESOURCE(ostrel_icons); }
 
 namespace ostrel {
 
@@ -100,17 +106,17 @@ QIcon ImageListIcon(Image image, const QStyle* style) {
 }
 
 QIcon ProgramIcon() {
-  // A small drawn icon: a page with coloured lines, so the program needs no image files.
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setPen(QColor(0x40, 0x40, 0x40));
-  p.setBrush(QColor(0xFF, 0xFB, 0xF0));
-  p.drawRect(5, 2, 22, 28);
-  const QColor colours[] = {QColor(0, 0, 0x80), QColor(0x80, 0, 0x80), QColor(0, 0x80, 0), QColor(0x80, 0x80, 0x80)};
-  for (int i = 0; i < 4; ++i) p.fillRect(9, 8 + i * 5, 14 - (i % 2) * 5, 2, colours[i]);
-  p.end();
-  return QIcon(pixmap);
+  // The desktop's icon theme has the installed icon; the program carries the same pictures so a
+  // build that is not installed shows it too.
+  InitIconResource();
+  QIcon bundled;
+  QDirIterator sizes(QStringLiteral(":/icons"), QDir::Dirs | QDir::NoDotAndDotDot);
+  while (sizes.hasNext()) {
+    const QString dir = sizes.next();
+    const int size = QFileInfo(dir).fileName().toInt();
+    bundled.addFile(dir + QStringLiteral("/" OSTREL_DESKTOP_ID ".png"), QSize(size, size));
+  }
+  return QIcon::fromTheme(QStringLiteral(OSTREL_DESKTOP_ID), bundled);
 }
 
 }  // namespace ostrel

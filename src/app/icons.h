@@ -39,7 +39,7 @@ enum class Image : int {
 
 // Null for Image::None.
 [[nodiscard]] QIcon ImageListIcon(Image image, const QStyle* style);
-// The window's own icon.
+// The window's own icon: the installed one from the icon theme, or the copy built into the program.
 [[nodiscard]] QIcon ProgramIcon();
 
 }  // namespace ostrel

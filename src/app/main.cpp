@@ -41,6 +41,8 @@ int main(int argc, char* argv[]) {
   }
   QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
   QCoreApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
+  // The desktop finds the entry, and with it the icon, of the windows by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(OSTREL_DESKTOP_ID));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Ostrel, a small text editor with syntax highlighting."));
