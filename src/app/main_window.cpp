@@ -314,6 +314,23 @@ void MainWindow::FormCreate() {
   if (!argument.isEmpty() && QFileInfo(argument).isFile()) {
     fileName_ = argument;
     RunCommand([this] { mfOpenClick(this); });
+  } else if (!argument.isEmpty() && !QFileInfo::exists(argument)) {
+    // The name of a file still to be written: the text starts empty, with the highlighter of the
+    // name's extension, and Save writes it there.
+    fileName_ = argument;
+    SetCaptionStandard();
+    setWindowIconText(FileNamePart(fileName_));
+    if (const Language* language = LanguageForFileName(fileName_.toStdString())) {
+      if (auto item = languageItems_.find(std::string(language->name)); item != languageItems_.end()) {
+        RunCommand([&] { mvhAutoClick(item->second); });
+      }
+    }
+    SetStatus(QStringLiteral("New file %1").arg(fileName_));
+  }
+  // One file at a time: the others named on the command line are listed, not opened.
+  const QStringList others = toolkit_.Arguments().mid(1);
+  if (!others.isEmpty()) {
+    SetStatus(QStringLiteral("Not opened (one file at a time): %1").arg(others.join(QStringLiteral(", "))));
   }
   // Once the window is up: what a crashed window left behind.
   if (recovery_ != nullptr && recovery_->Enabled()) {

@@ -28,6 +28,11 @@ std::optional<int> Toolkit::AskLineNumber(QWidget* parent, int current, int coun
   return line;
 }
 
+QStringList Toolkit::Arguments() {
+  const QString first = FirstArgument();
+  return first.isEmpty() ? QStringList() : QStringList{first};
+}
+
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList entries;

@@ -58,6 +58,8 @@ class Toolkit {
   virtual QString ProgramPath() = 0;
   // The first command-line argument; empty when there is none.
   virtual QString FirstArgument() = 0;
+  // Every file named on the command line, the first one included.
+  virtual QStringList Arguments();
   // Asks for a line number from 1 to `count`, proposing `current`; none when cancelled.
   virtual std::optional<int> AskLineNumber(QWidget* parent, int current, int count);
 };
@@ -67,7 +69,7 @@ class Toolkit {
 
 class QtToolkit : public Toolkit {
  public:
-  explicit QtToolkit(QString firstArgument) : firstArgument_(std::move(firstArgument)) {}
+  explicit QtToolkit(QStringList arguments) : arguments_(std::move(arguments)) {}
 
   Answer Question(QWidget* parent, const QString& text, const QString& caption) override;
   Answer SaveQuestion(QWidget* parent, const QString& text, const QString& caption) override;
@@ -89,7 +91,8 @@ class QtToolkit : public Toolkit {
   bool OpenDocument(const QString& path) override;
   QSize ScreenSize() override;
   QString ProgramPath() override;
-  QString FirstArgument() override { return firstArgument_; }
+  QString FirstArgument() override { return arguments_.isEmpty() ? QString() : arguments_.first(); }
+  QStringList Arguments() override { return arguments_; }
 
  private:
   QString SaveDialogWith(QWidget* parent, const QString& title, const QString& filter,
@@ -98,8 +101,8 @@ class QtToolkit : public Toolkit {
   [[nodiscard]] QString StartFolder(const QString& folder) const;
   void Remember(const QString& chosenPath);
 
-  QString firstArgument_;
   QString lastFolder_;
+  QStringList arguments_;
 };
 
 }  // namespace ostrel

@@ -56,7 +56,8 @@ class IoError : public std::runtime_error {
 void PrintHelp() {
   std::string langs;
   for (const auto& l : ostrel::Languages()) langs += " " + std::string(l.name);
-  std::cout << kUsage << "\n\n"
+  std::cout << "ostrel-highlight " OSTREL_VERSION ", the editor's highlighters on the command line\n\n"
+            << kUsage << "\n\n"
             << "Highlights FILE (or standard input) with the editor's highlighters and writes the result.\n\n"
             << "  --lang NAME          language:" << langs << " none\n"
             << "                       (default: chosen from FILE's extension; needed for standard input)\n"

@@ -297,12 +297,13 @@ void MainWindowTest::StartUpState() {
   QCOMPARE(w->pos(), QPoint((1000 - 550) / 2, (800 - 400) / 2));
   for (const char* b : {"tbNew", "tbOpen", "tbSave", "tbReOpen", "tbSzUp", "tbSzDn"}) QVERIFY(w->Item(b)->isEnabled());
   QVERIFY(tk.log.isEmpty());
-  // A missing file on the command line is ignored without a message.
+  // A missing file on the command line is the name of a new text, without a message (its saving
+  // is in start_up_test).
   ScriptedToolkit tk2;
   tk2.firstArgument = "/nonexistent/file.js";
   auto w2 = NewWindow(tk2);
-  QCOMPARE(w2->FileName(), QStringLiteral("unknown.txt"));
-  QCOMPARE(w2->windowTitle(), QStringLiteral("unknown.txt") + kStandardCaption);
+  QCOMPARE(w2->FileName(), QStringLiteral("/nonexistent/file.js"));
+  QCOMPARE(w2->windowTitle(), QStringLiteral("/nonexistent/file.js") + kStandardCaption);
   QVERIFY(tk2.log.isEmpty());
 }
 

@@ -103,6 +103,9 @@ class ScriptedToolkit : public Toolkit {
   QSize ScreenSize() override { return screen; }
   QString ProgramPath() override { return programPath; }
   QString FirstArgument() override { return firstArgument; }
+  // Every file on the command line; empty: firstArgument alone.
+  QStringList Arguments() override { return arguments.isEmpty() ? Toolkit::Arguments() : arguments; }
+  QStringList arguments;
   std::optional<int> AskLineNumber(QWidget*, int current, int count) override {
     log << QStringLiteral("line|%1|%2").arg(current).arg(count);
     if (lines.empty()) return std::nullopt;
