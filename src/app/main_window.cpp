@@ -38,6 +38,7 @@
 #include "app/find_bar.h"
 #include "app/recovery.h"
 #include "app/state_folder.h"
+#include "app/window_place.h"
 #include "export/html_exporter.h"
 #include "highlight/highlighter.h"
 #include "highlight/lang/registry.h"
@@ -310,6 +311,11 @@ void MainWindow::FormCreate() {
   recoveryTimer_->setInterval(500);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunCommand([this] { FlushRecovery(); }); });
   mText_->SetEditObserver([this](bool insert, long position, long length) { RecordEdit(insert, position, length); });
+  // From the second start on, the size and place the window had when it was closed.
+  if (const std::optional<WindowPlace> place = LoadWindowPlace(HFiles_->IniFile())) {
+    setGeometry(PlaceOnScreens(place->geometry, toolkit_.ScreenGeometries()));
+    if (place->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  }
   const QString argument = toolkit_.FirstArgument();
   if (!argument.isEmpty() && QFileInfo(argument).isFile()) {
     fileName_ = argument;
@@ -533,6 +539,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (close) {
     closeConfirmed_ = true;
     DropRecovery();
+    SaveWindowPlace(HFiles_->IniFile(), {isMaximized() ? normalGeometry() : geometry(), isMaximized()});
     event->accept();
   } else {
     event->ignore();

@@ -33,6 +33,12 @@ QStringList Toolkit::Arguments() {
   return first.isEmpty() ? QStringList() : QStringList{first};
 }
 
+QList<QRect> Toolkit::ScreenGeometries() {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+  return areas;
+}
+
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList entries;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,8 @@ class Toolkit {
   // Opens a file with the desktop's handler for its type.
   virtual bool OpenDocument(const QString& path) = 0;
   virtual QSize ScreenSize() = 0;
+  // The areas of the desktop's screens a window may take (without panels).
+  virtual QList<QRect> ScreenGeometries();
   // Full path of the running executable.
   virtual QString ProgramPath() = 0;
   // The first command-line argument; empty when there is none.

@@ -96,15 +96,23 @@ std::string HistoryIni::Save() const {
 }
 
 std::string HistoryIni::Read(std::string_view section, int key) const {
+  return Read(section, std::string_view(std::to_string(key)));
+}
+
+std::string HistoryIni::Read(std::string_view section, std::string_view key) const {
   const std::string s(section);
-  const std::string k = std::to_string(key);
+  const std::string k(key);
   const char* value = impl_->ini.GetValue(s.c_str(), k.c_str(), nullptr);
   return value != nullptr ? std::string(value) : std::string();
 }
 
 void HistoryIni::Write(std::string_view section, int key, std::string_view value) {
+  Write(section, std::string_view(std::to_string(key)), value);
+}
+
+void HistoryIni::Write(std::string_view section, std::string_view key, std::string_view value) {
   const std::string s(section);
-  const std::string k = std::to_string(key);
+  const std::string k(key);
   const std::string v(value);
   const char* old = impl_->ini.GetValue(s.c_str(), k.c_str(), nullptr);
   if (old != nullptr && v == old) {

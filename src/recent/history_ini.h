@@ -27,6 +27,9 @@ class HistoryIni {
   // Value of `key` in `section`; empty when either is missing.
   [[nodiscard]] std::string Read(std::string_view section, int key) const;
   void Write(std::string_view section, int key, std::string_view value);
+  // The same for a key with a name of its own.
+  [[nodiscard]] std::string Read(std::string_view section, std::string_view key) const;
+  void Write(std::string_view section, std::string_view key, std::string_view value);
   [[nodiscard]] bool Changed() const { return changed_; }
 
   // Every section with its key/value pairs in file order (for checks of what a rewrite keeps).

@@ -7,6 +7,8 @@
 
 #include "app/editor_control.h"
 #include "app/main_window.h"
+#include "app/window_place.h"
+#include "recent/history_files.h"
 #include "highlight/lang/python.h"
 #include "scripted_toolkit.h"
 
@@ -32,7 +34,21 @@ class StartUpTest : public QObject {
   void init() { QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/hfiles.ini"); }
   void MissingFileStartsEmptyTextThatSaveWrites();
   void SeveralFilesOpenTheFirstAndNameTheRest();
+  void PlaceOnScreensKeepsVisibleWindowsAndBringsBackLostOnes();
+  void SecondStartRestoresSizePlaceAndMaximised();
+  void WindowPlaceKeepsTheRestOfTheIniFile();
 };
+
+namespace {
+
+QString IniPath() { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/hfiles.ini"; }
+
+void CloseWithYes(MainWindow& w, ScriptedToolkit& tk) {
+  tk.answers = {Toolkit::Answer::Yes};
+  QVERIFY(w.close());
+}
+
+}  // namespace
 
 void StartUpTest::MissingFileStartsEmptyTextThatSaveWrites() {
   QTemporaryDir dir;
@@ -82,6 +98,80 @@ void StartUpTest::SeveralFilesOpenTheFirstAndNameTheRest() {
   const QString status = w.StatusText();
   QVERIFY2(status.contains(QStringLiteral("b.ini, c.pas")) && status.contains(QStringLiteral("Not opened")),
            qPrintable(status));
+}
+
+void StartUpTest::PlaceOnScreensKeepsVisibleWindowsAndBringsBackLostOnes() {
+  const QList<QRect> one = {QRect(0, 0, 1024, 768)};
+  const QList<QRect> two = {QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)};
+  struct Case {
+    const char* what;
+    QRect window;
+    QList<QRect> screens;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"inside", QRect(10, 20, 550, 400), one, QRect(10, 20, 550, 400)},
+      {"mostly off to the right, its left end seen", QRect(900, 100, 550, 400), one, QRect(900, 100, 550, 400)},
+      {"off to the right", QRect(1500, 100, 550, 400), one, QRect(474, 100, 550, 400)},
+      {"off above and to the left", QRect(-2000, -900, 550, 400), one, QRect(0, 0, 550, 400)},
+      {"title bar above the screen", QRect(100, -30, 550, 400), one, QRect(100, 0, 550, 400)},
+      {"too narrow a strip seen", QRect(1000, 100, 550, 400), one, QRect(474, 100, 550, 400)},
+      {"larger than the screen it comes back to", QRect(3000, 3000, 2000, 1500), one, QRect(0, 0, 1024, 768)},
+      {"on the second screen", QRect(1500, 200, 550, 400), two, QRect(1500, 200, 550, 400)},
+      {"second screen unplugged", QRect(1500, 200, 550, 400), one, QRect(474, 200, 550, 400)},
+      {"no screens known", QRect(5000, 5000, 550, 400), {}, QRect(5000, 5000, 550, 400)},
+  };
+  for (const Case& c : cases) QVERIFY2(PlaceOnScreens(c.window, c.screens) == c.expected, c.what);
+}
+
+void StartUpTest::SecondStartRestoresSizePlaceAndMaximised() {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect kept(area.left() + 30, area.top() + 40, 500, 350);
+  {
+    ScriptedToolkit tk;
+    MainWindow w(tk);
+    QCOMPARE(w.size(), QSize(550, 400));
+    w.setGeometry(kept);
+    CloseWithYes(w, tk);
+  }
+  {
+    ScriptedToolkit tk;
+    MainWindow w(tk);
+    QCOMPARE(w.geometry(), kept);
+    QVERIFY(!(w.windowState() & Qt::WindowMaximized));
+    w.setWindowState(Qt::WindowMaximized);
+    CloseWithYes(w, tk);
+  }
+  {
+    ScriptedToolkit tk;
+    MainWindow w(tk);
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
+  }
+  // A place on a screen that is gone: back on the screen there is.
+  QVERIFY(SaveWindowPlace(IniPath(), {QRect(area.right() + 5000, area.top() + 10, 500, 350), false}));
+  ScriptedToolkit tk;
+  MainWindow w(tk);
+  QVERIFY(area.contains(w.geometry()));
+  QCOMPARE(w.size(), QSize(500, 350));
+}
+
+void StartUpTest::WindowPlaceKeepsTheRestOfTheIniFile() {
+  QDir().mkpath(QFileInfo(IniPath()).absolutePath());
+  QFile f(IniPath());
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("; kept\n[History Files]\n1=/tmp/a.txt\n[Window]\nWidth=nonsense\n");
+  f.close();
+  {
+    ScriptedToolkit tk;
+    MainWindow w(tk);
+    // A broken section counts as none: the first start's size.
+    QCOMPARE(w.size(), QSize(550, 400));
+    QCOMPARE(w.HFiles()->Names(), QStringList{QStringLiteral("/tmp/a.txt")});
+    CloseWithYes(w, tk);
+  }
+  const QByteArray ini = ReadFile(IniPath());
+  QVERIFY2(ini.contains("; kept") && ini.contains("[History Files]") && ini.contains("1=/tmp/a.txt"), ini);
+  QVERIFY2(ini.contains("[Window]") && ini.contains("Width=550") && ini.contains("Maximized=0"), ini);
 }
 
 QTEST_MAIN(StartUpTest)
