@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPen>
 #include <QStyle>
 
 #include "ostrel_version.h"
