@@ -13,7 +13,9 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "app/editor_control.h"
 #include "app/state_folder.h"
@@ -170,8 +172,6 @@ LineEnd LineEndDetector::Result() const { return seen_ == Seen::Cr ? LineEnd::CR
 
 namespace {
 
-// Scintilla addresses its text with int positions (and keeps a style byte per text byte).
-constexpr qint64 kMaxBytes = 1LL << 30;
 // Files are read in pieces of this size straight into the control: no second copy of a large
 // file in memory.
 constexpr qint64 kPiece = 4 << 20;
@@ -196,7 +196,7 @@ size_t ExpectedBytes(qint64 size, const TextEncoding& encoding) {
   }
 }
 
-enum class Pass : std::uint8_t { Done, Invalid, ReadError };
+enum class Pass : std::uint8_t { Done, Invalid, ReadError, Stopped };
 
 // One pass over the file from its start, its bytes turned into UTF-8 in `encoding`. `got` bytes
 // of the first piece may already be in `piece`. With an editor the text goes into it, replacing
@@ -204,7 +204,8 @@ enum class Pass : std::uint8_t { Done, Invalid, ReadError };
 // the bytes stop being valid, `piece` holds the piece that failed (`failed` views it) and the
 // editor may hold part of the file.
 Pass ReadPass(QFile& file, QByteArray& piece, qint64 got, const TextEncoding& encoding, EditorControl* editor,
-              std::string_view* failed = nullptr) {
+              std::string_view* failed = nullptr, const LoadHooks* hooks = nullptr) {
+  qint64 done = 0;
   if (got < 0) got = file.seek(0) ? file.read(piece.data(), piece.size()) : -1;
   const std::string_view bom = BomOf(encoding);
   Utf8Validator utf8;
@@ -239,9 +240,14 @@ Pass ReadPass(QFile& file, QByteArray& piece, qint64 got, const TextEncoding& en
       lineEnd.Feed(text);
       editor->AppendLoad(text);
     }
+    done += got;
+    if (hooks != nullptr && hooks->progress && !hooks->progress(done, std::max(done, file.size()))) {
+      result = Pass::Stopped;
+      break;
+    }
     got = file.read(piece.data(), piece.size());
   }
-  if (got < 0) result = Pass::ReadError;
+  if (got < 0 && result == Pass::Done) result = Pass::ReadError;
   if (result == Pass::Done && !(encoding.form == TextEncoding::Form::Utf8 ? utf8.Finish() : decoder.Finish())) {
     result = Pass::Invalid;
   }
@@ -273,7 +279,25 @@ bool FileBytes(const EditorControl& editor, std::string& storage, std::string_vi
 
 }  // namespace
 
-bool LoadDocument(const QString& path, EditorControl& editor, QString* error, const TextEncoding* chosen) {
+qint64 MaxDocumentBytes() { return std::numeric_limits<std::int32_t>::max() - EditorControl::kMaxLoadHeadroom - 1; }
+
+qint64 AvailableMemory() {
+  QFile info(QStringLiteral("/proc/meminfo"));
+  if (!info.open(QIODevice::ReadOnly)) return -1;
+  while (!info.atEnd()) {
+    const QByteArray line = info.readLine();
+    if (line.startsWith("MemAvailable:")) {
+      bool ok = false;
+      const qint64 kb = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+      return ok ? kb * 1024 : -1;
+    }
+  }
+  return -1;
+}
+
+bool LoadDocument(const QString& path, EditorControl& editor, QString* error, const TextEncoding* chosen,
+                  const LoadHooks& hooks) {
+  if (error != nullptr) error->clear();
   const auto fail = [&](const QString& message) {
     if (error != nullptr) *error = message;
     return false;
@@ -281,8 +305,19 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
   if (std::optional<QString> reason = NotADocumentReason(path)) return fail(*reason);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-  const auto fits = [&](const TextEncoding& encoding) { return file.size() * Growth(encoding) <= kMaxBytes; };
-  if (file.size() > kMaxBytes) return fail(QStringLiteral("The file is too large to open (%1 bytes)").arg(file.size()));
+  const qint64 maxBytes = MaxDocumentBytes();
+  const auto fits = [&](const TextEncoding& encoding) { return file.size() * Growth(encoding) <= maxBytes; };
+  if (file.size() > maxBytes) {
+    return fail(QStringLiteral("The file is too large to open (%1 bytes; the editor holds at most %2 bytes)")
+                    .arg(file.size())
+                    .arg(maxBytes));
+  }
+  // The editor keeps about two bytes per byte of text (the text and its styles).
+  const qint64 available = hooks.availableMemory >= 0 ? hooks.availableMemory : AvailableMemory();
+  if (hooks.confirmLarge && available >= 0 && file.size() > available / 2 &&
+      !hooks.confirmLarge(file.size(), available)) {
+    return false;
+  }
   QByteArray piece(static_cast<qsizetype>(std::min<qint64>(kPiece, std::max<qint64>(file.size(), 64 << 10))),
                    Qt::Uninitialized);
   // The first piece tells a byte order mark and a binary file. A read error before it leaves the
@@ -300,7 +335,7 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
     if (pass == Pass::Invalid) {
       return fail(QStringLiteral("its bytes are not %1 text").arg(encoding.Name()));
     }
-    if (pass == Pass::Done) pass = ReadPass(file, piece, -1, encoding, &editor);
+    if (pass == Pass::Done) pass = ReadPass(file, piece, -1, encoding, &editor, nullptr, &hooks);
     // The file changed between the two passes.
     if (pass == Pass::Invalid) return fail(QStringLiteral("its bytes are not %1 text").arg(encoding.Name()));
   } else {
@@ -312,21 +347,28 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
     }
     if (!fits(encoding)) encoding = {.form = TextEncoding::Form::Bytes};
     std::string_view failed;
-    pass = ReadPass(file, piece, got, encoding, &editor, &failed);
+    pass = ReadPass(file, piece, got, encoding, &editor, &failed, &hooks);
     if (pass == Pass::Invalid && encoding == TextEncoding{}) {
       // Not UTF-8: an 8-bit encoding, guessed from the piece where the bytes stopped being UTF-8.
       LegacyEncodingGuess guess;
       guess.Feed(failed);
       for (const TextEncoding& candidate : guess.Candidates()) {
         if (!fits(candidate)) continue;
-        pass = ReadPass(file, piece, -1, candidate, &editor);
+        pass = ReadPass(file, piece, -1, candidate, &editor, nullptr, &hooks);
         if (pass != Pass::Invalid) break;
       }
     }
     // What no encoding reads (a byte order mark followed by something else) is shown as bytes.
-    if (pass == Pass::Invalid) pass = ReadPass(file, piece, -1, {.form = TextEncoding::Form::Bytes}, &editor);
+    if (pass == Pass::Invalid) {
+      pass = ReadPass(file, piece, -1, {.form = TextEncoding::Form::Bytes}, &editor, nullptr, &hooks);
+    }
   }
   if (pass == Pass::ReadError) return fail(file.errorString());
+  if (pass == Pass::Stopped) {
+    // Half a file must never look like the file: the text becomes empty.
+    editor.SetBytes({});
+    return false;
+  }
   return true;
 }
 

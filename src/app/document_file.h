@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -53,14 +54,37 @@ struct DiskIdentity {
 // call wrote in, named when the folder is the cause.
 [[nodiscard]] QString SystemReason(int error, const QString& folder = {});
 
+// What a load asks of its caller on the way; either may be empty.
+struct LoadHooks {
+  // A file larger than half of the free memory: true opens it all the same.
+  std::function<bool(qint64 fileBytes, qint64 freeBytes)> confirmLarge;
+  // Called after every piece read with the bytes read so far; false stops the load.
+  std::function<bool(qint64 done, qint64 total)> progress;
+  // The free memory to assume instead of the system's figure (-1: ask the system).
+  qint64 availableMemory = -1;
+};
+
+// The largest file the editor holds: its widget addresses text with 32-bit positions, and some
+// room behind the text keeps the first edits from moving all of it.
+[[nodiscard]] qint64 MaxDocumentBytes();
+// Memory the system can still give (bytes); -1 when unknown.
+[[nodiscard]] qint64 AvailableMemory();
+
 // Replaces the editor's text by the file at `path` as one fresh, unmodified document, decoded
 // into UTF-8 and with the editor's file encoding set. The encoding is the `chosen` one, or else
 // found: a byte order mark, else UTF-8 when the bytes are valid UTF-8, else a guessed 8-bit
 // encoding; a binary file is kept as its bytes. False with `error` set when the file cannot be
 // opened or read, is too large, or is not text in the chosen encoding; the text is then
 // unchanged unless the read failed after its first piece.
+//
+// `hooks` may ask before a file larger than half of the free memory (a No returns false with
+// `error` empty, the text unchanged) and follow the reading (stopping it returns false with
+// `error` empty and an empty, untitled text: half a file never looks like the file).
 bool LoadDocument(const QString& path, EditorControl& editor, QString* error = nullptr,
-                  const TextEncoding* chosen = nullptr);
+                  const TextEncoding* chosen = nullptr, const LoadHooks& hooks = {});
+inline bool LoadDocument(const QString& path, EditorControl& editor, QString* error, const LoadHooks& hooks) {
+  return LoadDocument(path, editor, error, nullptr, hooks);
+}
 // Writes the editor's text to `path` in the editor's file encoding. False with `error` set when
 // that fails (or a character does not fit the encoding); the file is then as it was.
 bool SaveDocument(const QString& path, const EditorControl& editor, QString* error = nullptr);

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QWheelEvent>
+#include <QPainter>
 #include <algorithm>
 
 #include "app/fold_levels.h"
@@ -109,11 +110,13 @@ class EditorControl::MarkStorage : public LineStorage {
  public:
   void LineChanged(int line) override { SetSlot(line, StateFromInt(1)); }
   void LinesInserted(int line, int count) override {
+    if (loading) return;  // a loaded text is not an edit
     for (int i = line; i < line + count; ++i) SetSlot(i, StateFromInt(1));
   }
   void Clear() {
     for (int i = 0; i < Count(); ++i) SetSlot(i, nullptr);
   }
+  bool loading = false;
 };
 
 EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
@@ -444,8 +447,11 @@ void EditorControl::BeginLoad(size_t expectedBytes) {
   loading_ = true;
   Send(SCI_SETUNDOCOLLECTION, 0);
   Send(SCI_CLEARALL);
-  // Headroom, or the first few edits after loading move the whole buffer.
-  Send(SCI_ALLOCATE, expectedBytes + expectedBytes / 8 + 1);
+  // Markers left on the one line that remains; removed now, while that costs nothing.
+  if (markersUsed_) Send(SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+  // Headroom, or the first few edits after loading move the whole buffer; capped, as the widget
+  // keeps it for the styles too and a huge text has to fit the memory.
+  Send(SCI_ALLOCATE, expectedBytes + std::min<size_t>(expectedBytes / 8, kMaxLoadHeadroom) + 1);
 }
 
 void EditorControl::AppendLoad(std::string_view bytes) {
@@ -477,11 +483,15 @@ void EditorControl::SetFileEncoding(const TextEncoding& encoding) {
 }
 
 void EditorControl::ResetStoragesAfterLoad(int oldCount) {
+  auto* marks = static_cast<MarkStorage*>(Storage(&kMarkKey));
   NotifyLinesDeleted(0, oldCount);
-  NotifyLinesInserted(0, static_cast<int>(Send(SCI_GETLINECOUNT)));
-  static_cast<MarkStorage*>(Storage(&kMarkKey))->Clear();
+  // Cleared while they hold no lines: clearing walks every line.
+  marks->Clear();
   static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
-  Send(SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+  marks->loading = true;
+  NotifyLinesInserted(0, static_cast<int>(Send(SCI_GETLINECOUNT)));
+  marks->loading = false;
+  paintsMarks_ = Send(SCI_GETLINECOUNT) > kMarkerLineLimit;
   if (numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(Send(SCI_GETLINECOUNT)).size())))
     ApplyMargins();
   if (highlighter_ != nullptr) {
@@ -508,13 +518,48 @@ void EditorControl::MarkSaved() {
   for (int i = 0; i < marks->Count(); ++i) {
     if (StateToInt(marks->Slot(i)) == 1) marks->SetSlot(i, StateFromInt(2));
   }
+  if (paintsMarks_) {
+    viewport()->update();
+    return;
+  }
+  if (!markersUsed_) return;
   for (long line = Send(SCI_MARKERNEXT, 0, 1 << kModifiedMarker); line >= 0;
        line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), 1 << kModifiedMarker)) {
     UpdateChangeMarkers(static_cast<int>(line), static_cast<int>(line));
   }
 }
 
+void EditorControl::paintEvent(QPaintEvent* event) {
+  QsciScintilla::paintEvent(event);
+  if (!paintsMarks_ || !gutterVisible_) return;
+  // The marks of the lines on screen, drawn where the widget would draw its markers.
+  const int x = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kNumberMargin));
+  const int width = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kChangeMargin));
+  if (width <= 0) return;
+  const LineStorage* marks = Storage(&kMarkKey);
+  const long first = Send(SCI_GETFIRSTVISIBLELINE);
+  const long onScreen = Send(SCI_LINESONSCREEN) + 1;
+  const int height = static_cast<int>(Send(SCI_TEXTHEIGHT, 0));
+  const QColor modified(kModifiedColor & 0xFF, (kModifiedColor >> 8) & 0xFF, (kModifiedColor >> 16) & 0xFF);
+  const QColor saved(clGreen & 0xFF, (clGreen >> 8) & 0xFF, (clGreen >> 16) & 0xFF);
+  QPainter painter(viewport());
+  for (long v = 0; v <= onScreen; ++v) {
+    const long line = Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + v));
+    if (line < 0 || line >= marks->Count()) break;
+    const auto mark = StateToInt(marks->Slot(static_cast<int>(line)));
+    if (mark == 1 || mark == 2) {
+      painter.fillRect(x, static_cast<int>(v) * height, width, height, mark == 1 ? modified : saved);
+    }
+  }
+}
+
 void EditorControl::UpdateChangeMarkers(int first, int last) {
+  if (paintsMarks_) {
+    // Painted with the screen; the widget redraws only the text of an edited line.
+    const int x = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kNumberMargin));
+    viewport()->update(x, 0, static_cast<int>(Send(SCI_GETMARGINWIDTHN, kChangeMargin)), viewport()->height());
+    return;
+  }
   const LineStorage* marks = Storage(&kMarkKey);
   last = std::min(last, marks->Count() - 1);
   for (int line = first; line <= last; ++line) {
@@ -525,6 +570,7 @@ void EditorControl::UpdateChangeMarkers(int first, int last) {
     if (have == want) continue;
     Send(SCI_MARKERDELETE, l, kModifiedMarker);
     Send(SCI_MARKERDELETE, l, kSavedMarker);
+    if (mark != 0) markersUsed_ = true;
     if (mark == 1) Send(SCI_MARKERADD, l, kModifiedMarker);
     if (mark == 2) Send(SCI_MARKERADD, l, kSavedMarker);
   }
@@ -885,7 +931,10 @@ void EditorControl::UpdateDivider(int line) {
   for (int m = kFirstDividerMarker; m <= kLastDividerMarker; ++m) {
     if (have & (1L << m)) Send(SCI_MARKERDELETE, l, m);
   }
-  if (want >= 0) Send(SCI_MARKERADD, l, want);
+  if (want >= 0) {
+    markersUsed_ = true;
+    Send(SCI_MARKERADD, l, want);
+  }
 }
 
 void EditorControl::UpdateFoldLevels(int first, int last) {

@@ -37,6 +37,12 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   static constexpr int kPairIndicator = 7;
   // The indicator that marks search matches; the frame indicators stop below it.
   static constexpr int kFindIndicator = 31;
+  // Most room kept behind a loaded text for the first edits (the widget keeps it twice: text and
+  // styles).
+  static constexpr int kMaxLoadHeadroom = 64 << 20;
+  // A text loaded with more lines than this shows its change marks painted by the control: the
+  // widget's first marker takes a pointer for every line of the text.
+  static constexpr int kMarkerLineLimit = 1 << 20;
 
   explicit EditorControl(QWidget* parent = nullptr);
   ~EditorControl() override;
@@ -77,6 +83,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void MarkSaved();
   // 0 none, 1 modified, 2 saved: the change mark kept for `line`.
   [[nodiscard]] int ChangeMark(int line) const;
+  // True when the change marks are painted by the control instead of held as widget markers.
+  [[nodiscard]] bool PaintsChangeMarks() const { return paintsMarks_; }
 
   // --- highlighter
   void SetHighlighter(CustomHighlighter* highlighter);
@@ -125,6 +133,9 @@ class EditorControl : public QsciScintilla, public TextBuffer {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   class TagStorage;
@@ -188,6 +199,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   EditObserver editObserver_;
   int loadOldCount_ = 0;
   bool forceStyling_ = false;
+  bool paintsMarks_ = false;  // change marks painted, not widget markers (a text of many lines)
+  bool markersUsed_ = false;  // some widget marker was ever added
 
   TextEncoding fileEncoding_;
   QFont font_;

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <memory>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -691,15 +694,22 @@ bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
     UpdateCommandStates();
     return false;
   }
-  if (!LoadDocument(fileName_, *mText_, &error)) {
+  bool stopped = false;
+  if (!LoadWithProgress(&error, &stopped)) {
+    if (stopped) {
+      AfterStoppedLoad(path);
+      return false;
+    }
     fileName_ = previousName;
     // A No to the save question gave the text up for a file that did not come: it is unsaved still.
     if (mText_->Modified()) textChanged_ = true;
     if (previousHighlighter != nullptr) mvhAutoClick(previousHighlighter);
     SetRunVisible(runWasVisible);
-    const QString message = QStringLiteral("File %1 could not be opened: %2").arg(path, error);
+    // Declined (a file too large for the free memory): no error, the text stays as it was.
+    const QString message = error.isEmpty() ? QStringLiteral("File %1 was not opened").arg(path)
+                                            : QStringLiteral("File %1 could not be opened: %2").arg(path, error);
     SetStatus(message);
-    toolkit_.ErrorMessage(this, message);
+    if (!error.isEmpty()) toolkit_.ErrorMessage(this, message);
     UpdateCommandStates();
     return false;
   }
@@ -745,10 +755,17 @@ void MainWindow::ReloadFromDisk(bool keepView) {
     mText_->getCursorPosition(&line, &index);
     const int firstVisible = mText_->firstVisibleLine();
     QString error;
-    if (!LoadDocument(fileName_, *mText_, &error)) {
-      const QString failure = QStringLiteral("File %1 could not be reopened: %2").arg(fileName_, error);
+    bool stopped = false;
+    if (!LoadWithProgress(&error, &stopped)) {
+      if (stopped) {
+        AfterStoppedLoad(fileName_);
+        return;
+      }
+      // Declined: the text on screen stays, still the file's.
+      const QString failure = error.isEmpty() ? QStringLiteral("File %1 was not reopened").arg(fileName_)
+                                              : QStringLiteral("File %1 could not be reopened: %2").arg(fileName_, error);
       SetStatus(failure);
-      toolkit_.ErrorMessage(this, failure);
+      if (!error.isEmpty()) toolkit_.ErrorMessage(this, failure);
       if (IsRunExtension(fileName_)) SetRunVisible(true);
       return;
     }
@@ -766,6 +783,49 @@ void MainWindow::ReloadFromDisk(bool keepView) {
     toolkit_.PlainMessage(this, message);
   }
   SetStatus(message);
+  UpdateCommandStates();
+}
+
+bool MainWindow::LoadWithProgress(QString* error, bool* stopped) {
+  LoadHooks hooks;
+  hooks.confirmLarge = [this](qint64 fileBytes, qint64 freeBytes) {
+    constexpr qint64 kMB = 1 << 20;
+    const QString text = QStringLiteral("The file %1 is %2 MB, more than half of the free memory (%3 MB). Open it?")
+                             .arg(fileName_)
+                             .arg((fileBytes + kMB - 1) / kMB)
+                             .arg(freeBytes / kMB);
+    return toolkit_.Question(this, text, QStringLiteral("Oops!")) == Toolkit::Answer::Yes;
+  };
+  // A load that takes longer than half a second shows how far it is and can be stopped.
+  std::unique_ptr<QProgressDialog> progress;
+  QElapsedTimer clock;
+  clock.start();
+  *stopped = false;
+  hooks.progress = [&](qint64 done, qint64 total) {
+    constexpr qint64 kKB = 1024;
+    if (!progress && clock.elapsed() >= 500 && done < total) {
+      progress = std::make_unique<QProgressDialog>(QStringLiteral("Opening %1").arg(fileName_),
+                                                   QStringLiteral("Cancel"), 0, static_cast<int>(total / kKB), this);
+      progress->setWindowTitle(QLatin1String(kProgramTitle));
+      progress->setWindowModality(Qt::ApplicationModal);
+      progress->setMinimumDuration(0);
+    }
+    if (!progress) return true;
+    progress->setValue(static_cast<int>(done / kKB));
+    *stopped = progress->wasCanceled();
+    return !*stopped;
+  };
+  return LoadDocument(fileName_, *mText_, error, hooks);
+}
+
+void MainWindow::AfterStoppedLoad(const QString& path) {
+  fileName_ = QLatin1String(kNoFileName);
+  textChanged_ = false;
+  FileLoaded({});
+  DropRecovery();
+  SetCaptionStandard();
+  setWindowIconText(FileNamePart(fileName_));
+  SetStatus(QStringLiteral("File %1 was not opened").arg(path));
   UpdateCommandStates();
 }
 

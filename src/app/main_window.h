@@ -206,6 +206,12 @@ class MainWindow : public QMainWindow {
   // The text on screen now matches its file (or was given up): its recovery record goes.
   void DropRecovery();
   void RestoreRecovered(const RecoveredText& recovered);
+  // Loads fileName_ into the text, asking first about a file larger than half of the free memory
+  // and showing progress for a slow load. False with `error` empty when the user declined the file
+  // (the text is as it was) or stopped the load (`stopped`; the text is then empty).
+  bool LoadWithProgress(QString* error, bool* stopped);
+  // After a stopped load: a new, untitled text, so that nothing is ever saved over the file.
+  void AfterStoppedLoad(const QString& path);
   bool SaveWithQuestion();
   bool SaveToFileName();
   void SelectHighlighterItem(QAction* item);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class DocumentFileTest : public QObject {
   void EditedLegacyFileSavesInItsEncoding();
   void UnencodableCharacterRefusesSave();
   void ChosenEncoding();
+  void LargeFileAsksAndLoadCanStop();
 };
 
 void DocumentFileTest::LoadAndSaveKeepBytes() {
@@ -298,6 +300,54 @@ void DocumentFileTest::ChosenEncoding() {
   QCOMPARE(e.FileEncoding().Name(), QStringLiteral("UTF-16 LE without BOM"));
   QVERIFY(SaveDocument(path, e));
   QVERIFY(ReadBytes(path) == std::string("a\0b\0", 4));
+void DocumentFileTest::LargeFileAsksAndLoadCanStop() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.txt");
+  std::string bytes;  // three pieces
+  while (bytes.size() < (9 << 20)) bytes += std::string(99, 'a') + "\n";
+  WriteBytes(path, bytes);
+  const auto size = static_cast<qint64>(bytes.size());
+
+  // More than half of the free memory: the caller is asked with both sizes; No keeps the text.
+  EditorControl e;
+  e.SetBytes("keep me\n");
+  qint64 askedFile = 0, askedFree = 0;
+  LoadHooks hooks;
+  hooks.availableMemory = 2 * size - 1;
+  hooks.confirmLarge = [&](qint64 fileBytes, qint64 freeBytes) {
+    askedFile = fileBytes;
+    askedFree = freeBytes;
+    return false;
+  };
+  QString error = QStringLiteral("stale");
+  QVERIFY(!LoadDocument(path, e, &error, hooks));
+  QVERIFY(error.isEmpty());
+  QCOMPARE(askedFile, size);
+  QCOMPARE(askedFree, 2 * size - 1);
+  QCOMPARE(e.Bytes(), std::string("keep me\n"));
+  // Yes opens it; with twice the room nobody is asked.
+  hooks.confirmLarge = [](qint64, qint64) { return true; };
+  QVERIFY(LoadDocument(path, e, &error, hooks));
+  QVERIFY(e.Bytes() == bytes);
+  askedFile = 0;
+  hooks.availableMemory = 2 * size;
+  hooks.confirmLarge = [&](qint64 fileBytes, qint64) { return (askedFile = fileBytes) < 0; };
+  QVERIFY(LoadDocument(path, e, &error, hooks));
+  QCOMPARE(askedFile, 0);
+
+  // Progress grows to the size; stopping it leaves an empty, unmodified text, never half the file.
+  std::vector<qint64> seen;
+  hooks.progress = [&](qint64 done, qint64 total) {
+    seen.push_back(done);
+    return total == size;
+  };
+  QVERIFY(LoadDocument(path, e, &error, hooks));
+  QVERIFY(seen.size() >= 2 && std::is_sorted(seen.begin(), seen.end()) && seen.back() == size);
+  hooks.progress = [](qint64 done, qint64) { return done < (4 << 20); };
+  QVERIFY(!LoadDocument(path, e, &error, hooks));
+  QVERIFY(error.isEmpty());
+  QVERIFY(e.Bytes().empty());
+  QVERIFY(!e.Modified());
 }
 
 QTEST_MAIN(DocumentFileTest)
