@@ -2,6 +2,7 @@
 // folds, dividers and keyword-pair markup), offscreen: load to the first styled screen, a keystroke
 // at line 500,000 until restyled, a caret move there, a jump to the middle, and peak memory.
 // Prints the figures; it never fails.  Usage: ostrel-window-bench [LINES] [ini|pas]
+// With the argument "longlines": a key's cost against the length of the line it is typed on.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -61,11 +62,60 @@ bool Styled(ostrel::EditorControl& e, int line) {
   return e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)) != 0;
 }
 
+// One line of minified-looking JavaScript of `length` bytes.
+std::string LongLine(size_t length) {
+  static const std::string unit =
+      "function f(a,b){var c=a.length,d=[];for(var i=0;i<c;i++){if(a[i]>b)d.push(\"x\"+a[i]);else "
+      "d.push('y');}return d.join(\",\")};var o={k:1,v:[2,3],s:\"str\"};/*c*/";
+  std::string s;
+  while (s.size() < length) s += unit;
+  s.resize(length);
+  return s;
+}
+
+// A key's cost against the length of the line it is typed on: the widget's own (no highlighter)
+// and with the JavaScript highlighter, typed at the start, the middle and the end of the line.
+int LongLines() {
+  std::printf("line bytes | highlighter | key at start ms | middle ms | end ms (CPU, median of 5, painted)\n");
+  for (const size_t length : {1000UL, 3000UL, 10000UL, 30000UL, 100000UL, 300000UL}) {
+    for (const bool highlighted : {false, true}) {
+      ostrel::EditorControl e;
+      e.resize(900, 700);
+      e.show();
+      std::unique_ptr<ostrel::CustomHighlighter> hl = highlighted ? ostrel::FindLanguage("js")->create() : nullptr;
+      e.SetHighlighter(hl.get());
+      e.SetBytes("// before\n" + LongLine(length) + "\n// after\n");
+      e.viewport()->repaint();
+      double at[3];
+      for (int where = 0; where < 3; ++where) {
+        e.setCursorPosition(1, where == 0 ? 0 : (where == 1 ? static_cast<int>(length / 2) : static_cast<int>(length)));
+        e.viewport()->repaint();
+        QCoreApplication::processEvents();
+        std::vector<double> cpu;
+        for (int i = 0; i < 5; ++i) {
+          const double c0 = CpuMs();
+          Key(&e, Qt::Key_X, QStringLiteral("x"));
+          e.Settle();
+          e.viewport()->repaint();
+          QCoreApplication::processEvents();
+          cpu.push_back(CpuMs() - c0);
+        }
+        at[where] = Median(cpu);
+      }
+      std::printf("%zu | %s | %.2f | %.2f | %.2f\n", length, highlighted ? "js" : "none", at[0], at[1], at[2]);
+      std::fflush(stdout);
+      e.SetHighlighter(nullptr);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "longlines") return LongLines();
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
   const bool pascal = argc > 2 && std::string(argv[2]) == "pas";

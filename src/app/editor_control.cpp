@@ -173,6 +173,8 @@ void EditorControl::Configure() {
   Send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
   Send(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_CHANGE);
   Send(SCI_SETCODEPAGE, SC_CP_UTF8);
+  if (qEnvironmentVariableIsSet("OSTREL_POSCACHE")) Send(SCI_SETPOSITIONCACHE, qEnvironmentVariableIntValue("OSTREL_POSCACHE"));
+  if (qEnvironmentVariableIsSet("OSTREL_LAYOUTCACHE")) Send(SCI_SETLAYOUTCACHE, qEnvironmentVariableIntValue("OSTREL_LAYOUTCACHE"));
   Send(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
   // An Esc in the editor belongs to the window (Exit).
   if (QsciCommand* cancel = standardCommands()->boundTo(Qt::Key_Escape)) cancel->setKey(0);

@@ -83,7 +83,15 @@ Edit RandomEdit(Random& r, const TextLines& text) {
   if (kind == 0) {
     int line = r.Below(n);
     std::string s(text.Line(line));
-    if (r.OneIn(3)) {
+    if (s.size() > 1000) {
+      // A long line is typed on at its start, its middle or its end, or loses a piece there.
+      const size_t at = r.OneIn(3) ? 0 : (r.OneIn(2) ? s.size() / 2 : s.size());
+      if (r.OneIn(2) && at < s.size()) {
+        s.erase(at, static_cast<size_t>(1 + r.Below(4)));
+      } else {
+        s.insert(at, r.Line().substr(0, static_cast<size_t>(1 + r.Below(6))));
+      }
+    } else if (r.OneIn(3)) {
       s = r.Line();
     } else {
       // Type or delete a little, as a user would.
@@ -144,11 +152,19 @@ std::vector<std::string> ExampleFragments(const std::string& languageDir) {
 void CheckHighlighterProperties(const HighlighterFactory& factory, const std::vector<std::string>& fragments,
                                 const PropertyOptions& options) {
   auto hl = factory();
-  for (int t = 0; t < options.texts; ++t) {
+  for (int t = 0; t < options.texts + options.longLineTexts; ++t) {
     const std::uint32_t seed = options.seed * 1000 + static_cast<std::uint32_t>(t);
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const bool longLines = t >= options.texts;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (longLines ? " (long lines)" : ""));
     Random r(seed, fragments);
-    TextLines text(r.Lines(options.linesPerText));
+    std::vector<std::string> lines = r.Lines(longLines ? options.linesPerText / 4 : options.linesPerText);
+    if (longLines) {
+      for (int k = 0; k < 3 && !lines.empty(); ++k) {
+        std::string& line = lines[static_cast<size_t>(r.Below(static_cast<int>(lines.size())))];
+        while (static_cast<int>(line.size()) < options.longLineBytes) line += r.Line();
+      }
+    }
+    TextLines text(lines);
     hl->AttachToText(text);
     hl->SetCurrentText(&text);
     hl->ScanInvalidLines();
