@@ -40,53 +40,71 @@ int VisibleLast(EditorControl& e) {
   return static_cast<int>(std::min<long>(last, e.LineCount() - 1));
 }
 
-// Compares the styles on screen, byte by byte, and the stored states of all lines with a fresh scan
-// of the same lines by a fresh highlighter of the same kind.
-template <typename H>
-void ExpectMatchesFreshScan(EditorControl& e, const char* step) {
+// Compares the styles on screen, byte by byte, with a scan of the same lines by `fresh`, a fresh
+// highlighter of the same kind; then the stored states of all lines (where states are numbers,
+// `compareStates`) or else the styles of all lines.
+void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char* step, bool compareStates = true) {
   auto* used = e.Highlighter();
-  H fresh;
   TextLines text(LinesOf(e));
   fresh.AttachToText(text);
+  struct Detach {
+    CustomHighlighter& h;
+    TextLines& t;
+    ~Detach() { h.DetachFromText(t); }
+  } detach{fresh, text};
   fresh.SetCurrentText(&text);
   fresh.ScanInvalidLines();
 
-  const int first = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
-  const int last = VisibleLast(e);
-  for (int line = first; line <= last; ++line) {
-    std::vector<int> want(text.Line(line).size(), 0);
-    ForEachToken(fresh, line, [&](const TokenInfo& t) {
-      int style = 0;
-      for (int i = 0; i < fresh.AttributeCount(); ++i) {
-        if (fresh.AttributeAt(i) == t.attribute) style = e.StyleOf(used->AttributeAt(i));
-      }
-      for (size_t k = 0; k < t.text.size(); ++k) want[static_cast<size_t>(t.start) + k] = style;
-    });
-    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    for (size_t k = 0; k < want.size(); ++k) {
-      const int got = static_cast<int>(
-          e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + static_cast<long>(k))));
-      if (got != want[k]) {
-        QFAIL(qPrintable(QStringLiteral("%1: line %2 column %3: style %4, fresh scan %5 («%6»)")
-                             .arg(step)
-                             .arg(line)
-                             .arg(k)
-                             .arg(got)
-                             .arg(want[k])
-                             .arg(QString::fromStdString(std::string(text.Line(line))))));
+  const auto compareStyles = [&](int first, int last) {
+    for (int line = first; line <= last; ++line) {
+      std::vector<int> want(text.Line(line).size(), 0);
+      ForEachToken(fresh, line, [&](const TokenInfo& t) {
+        int style = 0;
+        for (int i = 0; i < fresh.AttributeCount(); ++i) {
+          if (fresh.AttributeAt(i) == t.attribute) style = e.StyleOf(used->AttributeAt(i));
+        }
+        for (size_t k = 0; k < t.text.size(); ++k) want[static_cast<size_t>(t.start) + k] = style;
+      });
+      const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+      for (size_t k = 0; k < want.size(); ++k) {
+        const int got = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                                         static_cast<unsigned long>(start + static_cast<long>(k))));
+        if (got != want[k]) {
+          return QStringLiteral("%1: line %2 column %3: style %4, fresh scan %5 («%6»)")
+              .arg(step)
+              .arg(line)
+              .arg(k)
+              .arg(got)
+              .arg(want[k])
+              .arg(QString::fromStdString(std::string(text.Line(line).substr(0, 200))));
+        }
       }
     }
-  }
+    return QString();
+  };
+  QString why = compareStyles(static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)),
+                              VisibleLast(e));
+  if (!why.isEmpty()) QFAIL(qPrintable(why));
   // The states kept by the control equal those of a full scan once everything is scanned.
   e.StyleLines(0, e.LineCount() - 1);
   used->SetCurrentText(&e);
   QCOMPARE(used->CurrentRanges()->Count(), fresh.CurrentRanges()->Count());
+  if (!compareStates) {
+    why = compareStyles(0, e.LineCount() - 1);
+    if (!why.isEmpty()) QFAIL(qPrintable(why));
+    return;
+  }
   for (int line = 0; line < e.LineCount(); ++line) {
     if (used->CurrentRanges()->Slot(line) != fresh.CurrentRanges()->Slot(line)) {
       QFAIL(qPrintable(QStringLiteral("%1: state of line %2 differs").arg(step).arg(line)));
     }
   }
-  fresh.DetachFromText(text);
+}
+
+template <typename H>
+void ExpectMatchesFreshScan(EditorControl& e, const char* step) {
+  H fresh;
+  ExpectMatchesScanBy(e, fresh, step);
 }
 
 void GoTo(EditorControl& e, int line, int index) {
@@ -113,6 +131,7 @@ class EditorControlTest : public QObject {
   void ChangedSignalFollowsEdits();
   void LargeFileStylesOnlyTheScreen();
   void PairMarkupOnLinesOfManyBraces();
+  void LongLineStylesAsAFullScan();
 };
 
 void EditorControlTest::EditsKeepStylesAndStatesInStep() {
@@ -561,6 +580,45 @@ void EditorControlTest::PairMarkupOnLinesOfManyBraces() {
   e.SetBytes(huge + ");\n");
   caretAt(2);
   QCOMPARE(marked(), std::vector<long>());
+}
+
+void EditorControlTest::LongLineStylesAsAFullScan() {
+  // A megabyte of minified script on one line between short ones, edited at its start, middle and
+  // end with keys that change its tokens and the states of the lines after it.
+  EditorControl e;
+  e.resize(500, 300);
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  const Language* js = FindLanguage("js");
+  QVERIFY(js != nullptr);
+  std::unique_ptr<CustomHighlighter> hl = js->create();
+  std::string line;
+  // No braces: the keyword-pair markup that follows the caret is not what this looks at.
+  while (line.size() < (1 << 20)) line += "var s=\"t\\\"x\";a=b+1/2;/*c*/o='v';x=[1,2];if(a)return;";
+  e.SetBytes("// head\n" + line + "\nvar after = 1;\n\"tail\";\n");
+  e.SetHighlighter(hl.get());
+  Paint(e);
+  const auto fresh = [&](const char* step) {
+    std::unique_ptr<CustomHighlighter> scan = js->create();
+    ExpectMatchesScanBy(e, *scan, step, false);  // fold states are addresses of each highlighter's own
+  };
+  fresh("open");
+  const int length = static_cast<int>(line.size());
+  const struct {
+    int index;
+    const char* keys;
+    const char* step;
+  } edits[] = {{0, "/*", "comment opened at the start"},
+               {length / 2, "*/\"", "closer and quote in the middle"},
+               {length + 3, "'", "quote at the end"},
+               {0, "x", "plain key at the start"}};
+  for (const auto& edit : edits) {
+    GoTo(e, 1, edit.index);
+    QTest::keyClicks(&e, edit.keys);
+    Paint(e);
+    fresh(edit.step);
+    if (QTest::currentTestFailed()) return;
+  }
   e.SetHighlighter(nullptr);
 }
 
