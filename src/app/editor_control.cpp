@@ -142,6 +142,7 @@ EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
   connect(pairTimer_.get(), &QTimer::timeout, this, [this] { UpdatePairMarkup(); });
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
     if ((updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) != 0 && !pairTimer_->isActive()) pairTimer_->start();
+    if ((updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) != 0) UpdateCaretBlink();
   });
 
   SetStorage(&kTagKey, std::make_unique<TagStorage>());
@@ -173,8 +174,10 @@ void EditorControl::Configure() {
   Send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
   Send(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_CHANGE);
   Send(SCI_SETCODEPAGE, SC_CP_UTF8);
-  if (qEnvironmentVariableIsSet("OSTREL_POSCACHE")) Send(SCI_SETPOSITIONCACHE, qEnvironmentVariableIntValue("OSTREL_POSCACHE"));
-  if (qEnvironmentVariableIsSet("OSTREL_LAYOUTCACHE")) Send(SCI_SETLAYOUTCACHE, qEnvironmentVariableIntValue("OSTREL_LAYOUTCACHE"));
+  // The widget lays a line out whole, about a microsecond per byte: the lines on screen keep
+  // their layouts, so that a repaint without a change does not lay out a long line again (with
+  // the caret line alone cached, a 13 MB line was laid out four times before the window settled).
+  Send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
   Send(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
   // An Esc in the editor belongs to the window (Exit).
   if (QsciCommand* cancel = standardCommands()->boundTo(Qt::Key_Escape)) cancel->setKey(0);
@@ -473,7 +476,11 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   lineEndsStale_ = false;
   insertCount_.active = false;
   CountLineEnds(BytesView(), 1, lineEnds_);
-  Send(SCI_GOTOPOS, 0);
+  // Caret and view to the start without making the caret visible the widget's way, which lays out
+  // the whole first line (seconds for a line of megabytes) before the window can show.
+  Send(SCI_SETEMPTYSELECTION, 0);
+  Send(SCI_SETFIRSTVISIBLELINE, 0);
+  Send(SCI_SETXOFFSET, 0);
   // A loaded text is not an edit: no change is reported for it.
   changeUnreported_ = false;
 }
@@ -529,6 +536,16 @@ void EditorControl::MarkSaved() {
        line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), 1 << kModifiedMarker)) {
     UpdateChangeMarkers(static_cast<int>(line), static_cast<int>(line));
   }
+}
+
+void EditorControl::UpdateCaretBlink() {
+  // Every blink repaints the caret's line, and the widget checks a cached layout byte by byte
+  // (about 90 ms for a 2 MB line): on a long line the caret stays on instead.
+  const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SCI_GETCURRENTPOS)));
+  const bool longLine = Send(SCI_LINELENGTH, static_cast<unsigned long>(line)) > kSteadyCaretLineBytes;
+  if (caretPeriod_ < 0) caretPeriod_ = Send(SCI_GETCARETPERIOD);
+  const long want = longLine ? 0 : caretPeriod_;
+  if (Send(SCI_GETCARETPERIOD) != want) Send(SCI_SETCARETPERIOD, static_cast<unsigned long>(want));
 }
 
 void EditorControl::paintEvent(QPaintEvent* event) {

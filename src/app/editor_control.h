@@ -43,6 +43,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // A text loaded with more lines than this shows its change marks painted by the control: the
   // widget's first marker takes a pointer for every line of the text.
   static constexpr int kMarkerLineLimit = 1 << 20;
+  // On a line longer than this the caret does not blink (each blink repaints the whole line).
+  static constexpr int kSteadyCaretLineBytes = 100000;
 
   explicit EditorControl(QWidget* parent = nullptr);
   ~EditorControl() override;
@@ -158,6 +160,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void UpdateFoldLevels(int first, int last);
   void UpdateDivider(int line);
   void UpdateChangeMarkers(int first, int last);
+  void UpdateCaretBlink();
   void OnHighlighterChanged();
   void OnMarginClicked(int margin, int line);
   void ResetStoragesAfterLoad(int oldCount);
@@ -201,6 +204,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   bool forceStyling_ = false;
   bool paintsMarks_ = false;  // change marks painted, not widget markers (a text of many lines)
   bool markersUsed_ = false;  // some widget marker was ever added
+  long caretPeriod_ = -1;     // the blink period the widget was given (-1: not read yet)
 
   TextEncoding fileEncoding_;
   QFont font_;

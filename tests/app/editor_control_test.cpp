@@ -619,6 +619,11 @@ void EditorControlTest::LongLineStylesAsAFullScan() {
     fresh(edit.step);
     if (QTest::currentTestFailed()) return;
   }
+  // The caret does not blink on the long line (each blink would repaint all of it), and does again
+  // on a short one.
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD), 0L);
+  GoTo(e, 2, 1);
+  QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD) > 0);
   e.SetHighlighter(nullptr);
 }
 
