@@ -231,10 +231,10 @@ def main():
     env = dict(os.environ)
     xvfb = None
     if "DISPLAY" not in env or os.environ.get("BENCH_OWN_XVFB"):
-        env["DISPLAY"] = ":97"
-        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1280x1024x24"], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        # A display of its own, on a number the server picks among the free ones.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        env["DISPLAY"] = ":" + xvfb.stdout.readline().strip()
     results = {}
     try:
         for r in range(a.rounds):
