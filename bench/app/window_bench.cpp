@@ -2,7 +2,8 @@
 // folds, dividers and keyword-pair markup), offscreen: load to the first styled screen, a keystroke
 // at line 500,000 until restyled, a caret move there, a jump to the middle, and peak memory.
 // Prints the figures; it never fails.  Usage: ostrel-window-bench [LINES] [ini|pas]
-// With the argument "longlines": a key's cost against the length of the line it is typed on.
+// With the argument "longlines": a key's cost against the length of the line it is typed on; with
+// "open FILE": opening FILE with the C++ highlighter, then a key at its end.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -110,12 +111,44 @@ int LongLines() {
   return 0;
 }
 
+// Opens a file as the window does (highlighter from its extension), then styles its last screen
+// and types there: how long, how much memory, and whether the end of the text is where it should be.
+int OpenFile(const QString& path) {
+  ostrel::EditorControl e;
+  e.resize(900, 700);
+  e.show();
+  std::unique_ptr<ostrel::CustomHighlighter> hl = ostrel::FindLanguage("cpp")->create();
+  e.SetHighlighter(hl.get());
+  const double c0 = CpuMs();
+  const auto t0 = Clock::now();
+  QString error;
+  const bool ok = ostrel::LoadDocument(path, e, &error);
+  e.viewport()->repaint();
+  const auto t1 = Clock::now();
+  std::printf("open %s: %s in %.0f ms (CPU %.0f ms), %d lines, %ld bytes, peak RSS %.0f MB\n",
+              qPrintable(path), ok ? "loaded" : qPrintable(error), Ms(t0, t1), CpuMs() - c0, e.LineCount(),
+              e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), PeakRssKb() / 1024.0);
+  if (!ok) return 0;
+  const int last = e.LineCount() - 1;
+  const auto k0 = Clock::now();
+  e.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  e.viewport()->repaint();
+  Key(&e, Qt::Key_X, QStringLiteral("x"));
+  e.Settle();
+  e.viewport()->repaint();
+  std::printf("end of the text, a key there, painted: %.0f ms; the line before the last: \"%s\"; peak RSS %.0f MB\n",
+              Ms(k0, Clock::now()), std::string(e.Line(std::max(0, last - 1))).c_str(), PeakRssKb() / 1024.0);
+  e.SetHighlighter(nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "longlines") return LongLines();
+  if (argc > 2 && std::string(argv[1]) == "open") return OpenFile(QString::fromLocal8Bit(argv[2]));
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
   const bool pascal = argc > 2 && std::string(argv[2]) == "pas";
