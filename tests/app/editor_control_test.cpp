@@ -399,6 +399,24 @@ void EditorControlTest::ChangeMarksTurnSavedOnSave() {
   QCOMPARE(markers(2), 1L << EditorControl::kModifiedMarker);
   QCOMPARE(markers(3), 0L);
   QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 4UL) & 3, 0L);
+
+  // A text of more lines than the widget's markers suit: the marks are kept and painted, in the
+  // change margin beside their lines, and no widget marker is set.
+  e.SetBytes(std::string(EditorControl::kMarkerLineLimit + 10, '\n'));
+  QVERIFY(e.PaintsChangeMarks());
+  GoTo(e, 2, 0);
+  QTest::keyClicks(&e, "x");
+  e.Settle();
+  QCOMPARE(e.ChangeMark(2), 1);
+  QCOMPARE(e.ChangeMark(1), 0);
+  QCOMPARE(markers(2), 0L);
+  const QImage shot = e.viewport()->grab().toImage();
+  const int x = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, EditorControl::kNumberMargin)) + 1;
+  const int rowHeight = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  const QColor modified(EditorControl::kModifiedColor & 0xFF, (EditorControl::kModifiedColor >> 8) & 0xFF,
+                        (EditorControl::kModifiedColor >> 16) & 0xFF);
+  QCOMPARE(shot.pixelColor(x, 2 * rowHeight + rowHeight / 2), modified);
+  QVERIFY(shot.pixelColor(x, 1 * rowHeight + rowHeight / 2) != modified);
 }
 
 void EditorControlTest::FoldHidesExactlyTheFoldedLines() {
