@@ -300,6 +300,8 @@ void DocumentFileTest::ChosenEncoding() {
   QCOMPARE(e.FileEncoding().Name(), QStringLiteral("UTF-16 LE without BOM"));
   QVERIFY(SaveDocument(path, e));
   QVERIFY(ReadBytes(path) == std::string("a\0b\0", 4));
+}
+
 void DocumentFileTest::LargeFileAsksAndLoadCanStop() {
   QTemporaryDir dir;
   const QString path = dir.filePath("big.txt");
