@@ -114,12 +114,26 @@ QByteArray FolderOf(const QByteArray& path) {
 
 }  // namespace
 
-DiskIdentity IdentityOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+namespace {
+
+DiskIdentity IdentityOfStat(const struct stat& st) {
   return {true, static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
           static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+DiskIdentity IdentityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return IdentityOfStat(st);
+}
+
+DiskIdentity IdentityOfOpenFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return IdentityOfStat(st);
 }
 
 std::optional<QString> NotADocumentReason(const QString& path) {

@@ -45,6 +45,8 @@ struct DiskIdentity {
   bool operator==(const DiskIdentity&) const = default;
 };
 [[nodiscard]] DiskIdentity IdentityOf(const QString& path);
+// The same of a file held open.
+[[nodiscard]] DiskIdentity IdentityOfOpenFile(int fd);
 
 // Why `path` cannot be opened as a document, checked before it is opened (a FIFO would block the
 // open itself); none when it is a regular file. Does not say whether it is readable.

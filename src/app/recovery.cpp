@@ -124,7 +124,7 @@ class RecoveryWriter {
     SyncFolder();
     // The base is the file as it was read; a file changed since cannot serve.
     sourceFd_ = ::open(QFile::encodeName(copyFrom).constData(), O_RDONLY | O_CLOEXEC);
-    if (sourceFd_ < 0 || !(Identity(sourceFd_) == identity)) {
+    if (sourceFd_ < 0 || !(IdentityOfOpenFile(sourceFd_) == identity)) {
       if (sourceFd_ >= 0) ::close(sourceFd_);
       sourceFd_ = -1;
       wantsSnapshot_ = true;
@@ -143,12 +143,12 @@ class RecoveryWriter {
   }
 
   void Checkpoint(const std::string& head, int generation, const std::string& text) {
-    StopCopy(true);
+    StopCopy();
     WriteJournal(head, generation, text);
   }
 
   void Remove() {
-    StopCopy(true);
+    StopCopy();
     if (journalFd_ >= 0) ::close(journalFd_);
     journalFd_ = -1;
     if (!stem_.isEmpty()) DeleteRecord(stem_ + QStringLiteral(".journal"));
@@ -181,14 +181,6 @@ class RecoveryWriter {
         CopyPiece();
       }
     }
-  }
-
-  static DiskIdentity Identity(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return {};
-    return {true, static_cast<std::int64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   }
 
   static int OpenNew(const QString& path) {
@@ -237,14 +229,14 @@ class RecoveryWriter {
     const ssize_t n = ::pread(sourceFd_, buffer.data(), buffer.size(), static_cast<off_t>(copied_));
     if (n < 0) {
       if (errno == EINTR) return;
-      StopCopy(true);
+      StopCopy();
       wantsSnapshot_ = true;
       return;
     }
     if (n > 0) {
       if (!WriteAllFd(copyFd_, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
         Fail(errno);
-        StopCopy(true);
+        StopCopy();
         return;
       }
       hash_->addData(QByteArrayView(buffer.data(), n));
@@ -252,27 +244,26 @@ class RecoveryWriter {
       return;
     }
     // Done: the copy counts only if the file did not change while it was read.
-    const bool unchanged = Identity(sourceFd_) == copyIdentity_ && copied_ == static_cast<size_t>(copyIdentity_.size);
+    const bool unchanged = IdentityOfOpenFile(sourceFd_) == copyIdentity_ && copied_ == static_cast<size_t>(copyIdentity_.size);
     if (!unchanged || ::fdatasync(copyFd_) != 0) {
-      StopCopy(true);
+      StopCopy();
       wantsSnapshot_ = true;
       return;
     }
     const QByteArray md5 = hash_->result();
-    StopCopy(false);
+    StopCopy();
     Append(Entry(kBase, copied_, 0, std::string_view(md5.constData(), static_cast<size_t>(md5.size()))));
   }
 
-  void StopCopy(bool dropFile) {
+  void StopCopy() {
     if (sourceFd_ >= 0) ::close(sourceFd_);
     if (copyFd_ >= 0) ::close(copyFd_);
     sourceFd_ = copyFd_ = -1;
     hash_.reset();
-    (void)dropFile;
   }
 
   void CloseAll() {
-    StopCopy(true);
+    StopCopy();
     if (journalFd_ >= 0) ::close(journalFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
     journalFd_ = lockFd_ = -1;

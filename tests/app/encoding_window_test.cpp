@@ -16,24 +16,15 @@
 #include "app/recovery.h"
 #include "encoding_samples.h"
 #include "scripted_toolkit.h"
+#include "test_files.h"
 
 using namespace ostrel;
+using ostrel::test::ReadFile;
+using ostrel::test::WriteFile;
 using ostrel::test::ScriptedToolkit;
 using Answer = Toolkit::Answer;
 
 namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 void Open(MainWindow& w, ScriptedToolkit& tk, const QString& path) {
   tk.openPaths = {path};

@@ -20,23 +20,15 @@
 #include "app/main_window.h"
 #include "recent/history_files.h"
 #include "scripted_toolkit.h"
+#include "test_files.h"
 
 using namespace ostrel;
+using ostrel::test::ReadFile;
+using ostrel::test::WriteFile;
 using ostrel::test::ScriptedToolkit;
 using Answer = Toolkit::Answer;
 
 namespace {
-
-QString WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 void Type(MainWindow& w, const char* text) {
   QTest::keyClicks(w.mText(), text);

@@ -16,8 +16,11 @@
 #include "highlight/lang/pas.h"
 #include "highlight/lang/sql.h"
 #include "scripted_toolkit.h"
+#include "test_files.h"
 
 using namespace ostrel;
+using ostrel::test::ReadFile;
+using ostrel::test::WriteFile;
 using ostrel::test::ScriptedToolkit;
 using Answer = Toolkit::Answer;
 
@@ -62,18 +65,6 @@ void CompareMenu(const MainWindow& w, QMenu* menu, const std::vector<Row>& rows)
 std::unique_ptr<MainWindow> NewWindow(ScriptedToolkit& tk) {
   auto w = std::make_unique<MainWindow>(tk);
   return w;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 void Type(MainWindow& w, const char* text) {

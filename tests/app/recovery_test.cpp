@@ -20,22 +20,15 @@
 #include "app/recovery.h"
 #include "app/state_folder.h"
 #include "scripted_toolkit.h"
+#include "test_files.h"
 
 using namespace ostrel;
+using ostrel::test::ReadFile;
+using ostrel::test::WriteFile;
 using ostrel::test::ScriptedToolkit;
 using Answer = Toolkit::Answer;
 
 namespace {
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
 
 QString RecoveryFolder() { return StateSubfolder(QStringLiteral("recovery")); }
 

@@ -11,18 +11,16 @@
 #include "recent/history_files.h"
 #include "highlight/lang/python.h"
 #include "scripted_toolkit.h"
+#include "test_files.h"
 
 using namespace ostrel;
+using ostrel::test::ReadFile;
+using ostrel::test::WriteFile;
 using ostrel::test::ScriptedToolkit;
 
 namespace {
 
 const QString kStandardCaption = QStringLiteral(" - Ostrel v0.2.6 by Wexdrol");
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 }  // namespace
 

@@ -23,8 +23,11 @@
 #include "app/icons.h"
 #include "app/main_window.h"
 #include "scripted_toolkit.h"
+#include "test_files.h"
 
 using namespace ostrel;
+using ostrel::test::ReadFile;
+using ostrel::test::WriteFile;
 using ostrel::test::ScriptedToolkit;
 
 namespace {
@@ -34,13 +37,6 @@ QString OutputFolder() {
   const QString folder = QStringLiteral(OSTREL_TEST_OUTPUT);
   QDir().mkpath(folder);
   return folder;
-}
-
-QString WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(bytes);
-  return path;
 }
 
 QString Field(const MainWindow& w, const char* name) {
