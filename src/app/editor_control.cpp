@@ -104,8 +104,7 @@ class EditorControl::TagStorage : public LineStorage {
   }
 };
 
-// Per line: 0 unchanged, 1 modified, 2 saved. Scintilla's markers merge on a join and do not come
-// back with undo, so the marks are kept here and the markers follow them.
+// Per line: 0 unchanged, 1 modified, 2 saved, painted beside the line by the control.
 class EditorControl::MarkStorage : public LineStorage {
  public:
   void LineChanged(int line) override { SetSlot(line, StateFromInt(1)); }
@@ -222,11 +221,6 @@ void EditorControl::Configure() {
   Send(SCI_INDICSETOUTLINEALPHA, kPairIndicator, 160);
   Send(SCI_INDICSETUNDER, kPairIndicator, 1);
 
-  // Change marks: modified and saved lines.
-  Send(SCI_MARKERDEFINE, kModifiedMarker, SC_MARK_FULLRECT);
-  Send(SCI_MARKERSETBACK, kModifiedMarker, kModifiedColor);
-  Send(SCI_MARKERDEFINE, kSavedMarker, SC_MARK_FULLRECT);
-  Send(SCI_MARKERSETBACK, kSavedMarker, static_cast<long>(clGreen));
   // Fold markers in gray boxes.
   const std::pair<int, int> folders[] = {{SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},
                                          {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
@@ -253,7 +247,7 @@ void EditorControl::ApplyMargins() {
   Send(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
   Send(SCI_SETMARGINWIDTHN, kNumberMargin, numberWidth);
   Send(SCI_SETMARGINTYPEN, kChangeMargin, SC_MARGIN_SYMBOL);
-  Send(SCI_SETMARGINMASKN, kChangeMargin, (1 << kModifiedMarker) | (1 << kSavedMarker));
+  Send(SCI_SETMARGINMASKN, kChangeMargin, 0);  // the control paints the change marks
   Send(SCI_SETMARGINWIDTHN, kChangeMargin, gutterVisible_ ? 4 : 0);
   Send(SCI_SETMARGINTYPEN, kSeparatorMargin, SC_MARGIN_FORE);
   Send(SCI_SETMARGINMASKN, kSeparatorMargin, 0);
@@ -265,11 +259,6 @@ void EditorControl::ApplyMargins() {
   const QColor face = palette().color(QPalette::Button);
   Send(SCI_SETFOLDMARGINCOLOUR, 1, ToScintillaColor(face));
   Send(SCI_SETFOLDMARGINHICOLOUR, 1, ToScintillaColor(face));
-  // A marker that no visible margin shows colours its whole line; with the gutter hidden the
-  // change marks turn fully transparent instead, so the text keeps its own background.
-  for (int marker : {kModifiedMarker, kSavedMarker}) {
-    Send(SCI_MARKERSETALPHA, marker, gutterVisible_ ? SC_ALPHA_NOALPHA : SC_ALPHA_TRANSPARENT);
-  }
 }
 
 QPalette EditorControl::StylePalette() const {
@@ -500,7 +489,6 @@ void EditorControl::ResetStoragesAfterLoad(int oldCount) {
   marks->loading = true;
   NotifyLinesInserted(0, static_cast<int>(Send(SCI_GETLINECOUNT)));
   marks->loading = false;
-  paintsMarks_ = Send(SCI_GETLINECOUNT) > kMarkerLineLimit;
   if (numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(Send(SCI_GETLINECOUNT)).size())))
     ApplyMargins();
   if (highlighter_ != nullptr) {
@@ -527,15 +515,7 @@ void EditorControl::MarkSaved() {
   for (int i = 0; i < marks->Count(); ++i) {
     if (StateToInt(marks->Slot(i)) == 1) marks->SetSlot(i, StateFromInt(2));
   }
-  if (paintsMarks_) {
-    viewport()->update();
-    return;
-  }
-  if (!markersUsed_) return;
-  for (long line = Send(SCI_MARKERNEXT, 0, 1 << kModifiedMarker); line >= 0;
-       line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), 1 << kModifiedMarker)) {
-    UpdateChangeMarkers(static_cast<int>(line), static_cast<int>(line));
-  }
+  viewport()->update();
 }
 
 void EditorControl::UpdateCaretBlink() {
@@ -550,7 +530,7 @@ void EditorControl::UpdateCaretBlink() {
 
 void EditorControl::paintEvent(QPaintEvent* event) {
   QsciScintilla::paintEvent(event);
-  if (!paintsMarks_ || !gutterVisible_) return;
+  if (!gutterVisible_) return;
   // The marks of the lines on screen, drawn where the widget would draw its markers.
   const int x = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kNumberMargin));
   const int width = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kChangeMargin));
@@ -572,27 +552,10 @@ void EditorControl::paintEvent(QPaintEvent* event) {
   }
 }
 
-void EditorControl::UpdateChangeMarkers(int first, int last) {
-  if (paintsMarks_) {
-    // Painted with the screen; the widget redraws only the text of an edited line.
-    const int x = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kNumberMargin));
-    viewport()->update(x, 0, static_cast<int>(Send(SCI_GETMARGINWIDTHN, kChangeMargin)), viewport()->height());
-    return;
-  }
-  const LineStorage* marks = Storage(&kMarkKey);
-  last = std::min(last, marks->Count() - 1);
-  for (int line = first; line <= last; ++line) {
-    const auto l = static_cast<unsigned long>(line);
-    const auto mark = StateToInt(marks->Slot(line));
-    const long have = Send(SCI_MARKERGET, l) & ((1 << kModifiedMarker) | (1 << kSavedMarker));
-    const long want = mark == 1 ? 1 << kModifiedMarker : (mark == 2 ? 1 << kSavedMarker : 0);
-    if (have == want) continue;
-    Send(SCI_MARKERDELETE, l, kModifiedMarker);
-    Send(SCI_MARKERDELETE, l, kSavedMarker);
-    if (mark != 0) markersUsed_ = true;
-    if (mark == 1) Send(SCI_MARKERADD, l, kModifiedMarker);
-    if (mark == 2) Send(SCI_MARKERADD, l, kSavedMarker);
-  }
+void EditorControl::UpdateChangeMarkers() {
+  // Painted with the screen; the widget redraws only the text of an edited line.
+  const int x = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kNumberMargin));
+  viewport()->update(x, 0, static_cast<int>(Send(SCI_GETMARGINWIDTHN, kChangeMargin)), viewport()->height());
 }
 
 // --- keeping the storages in step
@@ -697,7 +660,7 @@ void EditorControl::SettleNow() const {
     self->NotifyLinesDeleted(line + 1, diff);
   }
   self->NotifyLineChanged(line);
-  self->UpdateChangeMarkers(line, pending_.insert ? line + diff : line);
+  self->UpdateChangeMarkers();
   if (diff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
     self->ApplyMargins();
   if (highlighter_ != nullptr && !idle_->isActive()) idle_->start();

@@ -30,9 +30,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
  public:
   // Margins of the gutter, left to right.
   enum Margin { kNumberMargin = 0, kChangeMargin = 1, kSeparatorMargin = 2, kFoldMargin = 3 };
-  // Change marks.
-  enum Marker { kModifiedMarker = 0, kSavedMarker = 1, kFirstDividerMarker = 2, kLastDividerMarker = 9 };
-  static constexpr int kModifiedColor = 59900;  // in the platform's colour encoding
+  // Widget markers: the dividers, one per colour. Change marks are painted by the control: the
+  // widget's markers take an allocation per marked line (seconds for a paste of a million lines).
+  enum Marker { kFirstDividerMarker = 0, kLastDividerMarker = 7 };
+  static constexpr int kModifiedColor = 59900;  // change marks, in the platform's colour encoding
   // Marks the keyword under the caret and its partner (begin … end).
   static constexpr int kPairIndicator = 7;
   // The indicator that marks search matches; the frame indicators stop below it.
@@ -40,9 +41,6 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // Most room kept behind a loaded text for the first edits (the widget keeps it twice: text and
   // styles).
   static constexpr int kMaxLoadHeadroom = 64 << 20;
-  // A text loaded with more lines than this shows its change marks painted by the control: the
-  // widget's first marker takes a pointer for every line of the text.
-  static constexpr int kMarkerLineLimit = 1 << 20;
   // On a line longer than this the caret does not blink (each blink repaints the whole line).
   static constexpr int kSteadyCaretLineBytes = 100000;
 
@@ -85,8 +83,6 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void MarkSaved();
   // 0 none, 1 modified, 2 saved: the change mark kept for `line`.
   [[nodiscard]] int ChangeMark(int line) const;
-  // True when the change marks are painted by the control instead of held as widget markers.
-  [[nodiscard]] bool PaintsChangeMarks() const { return paintsMarks_; }
 
   // --- highlighter
   void SetHighlighter(CustomHighlighter* highlighter);
@@ -159,7 +155,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   [[nodiscard]] std::intptr_t EntryTag(int line) const;
   void UpdateFoldLevels(int first, int last);
   void UpdateDivider(int line);
-  void UpdateChangeMarkers(int first, int last);
+  void UpdateChangeMarkers();
   void UpdateCaretBlink();
   void OnHighlighterChanged();
   void OnMarginClicked(int margin, int line);
@@ -202,7 +198,6 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   EditObserver editObserver_;
   int loadOldCount_ = 0;
   bool forceStyling_ = false;
-  bool paintsMarks_ = false;  // change marks painted, not widget markers (a text of many lines)
   bool markersUsed_ = false;  // some widget marker was ever added
   long caretPeriod_ = -1;     // the blink period the widget was given (-1: not read yet)
 

@@ -379,44 +379,45 @@ void EditorControlTest::ChangeMarksTurnSavedOnSave() {
   QCOMPARE(e.ChangeMark(1), 1);
   QCOMPARE(e.ChangeMark(2), 1);
   QCOMPARE(e.ChangeMark(3), 0);
-  const auto markers = [&](int line) {
-    return e.SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) & 3;
+  // The marks are painted in the change margin beside their lines; no widget marker is set.
+  const QColor modified(EditorControl::kModifiedColor & 0xFF, (EditorControl::kModifiedColor >> 8) & 0xFF,
+                        (EditorControl::kModifiedColor >> 16) & 0xFF);
+  const QColor saved(clGreen & 0xFF, (clGreen >> 8) & 0xFF, (clGreen >> 16) & 0xFF);
+  const auto painted = [&](int line) {
+    const QImage shot = e.viewport()->grab().toImage();
+    const int x =
+        static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, EditorControl::kNumberMargin)) + 1;
+    const int rowHeight = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    return shot.pixelColor(x, line * rowHeight + rowHeight / 2);
   };
-  QCOMPARE(markers(1), 1L << EditorControl::kModifiedMarker);
-  QCOMPARE(markers(3), 0L);
+  QCOMPARE(painted(1), modified);
+  QVERIFY(painted(3) != modified && painted(3) != saved);
+  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, 0UL, -1L), -1L);
   QVERIFY(SaveDocument(dir.filePath("a.txt"), e));
   e.SetModified(false);
   e.MarkSaved();
   QVERIFY(!e.Modified());
   QCOMPARE(e.ChangeMark(1), 2);
-  QCOMPARE(markers(1), 1L << EditorControl::kSavedMarker);
-  QCOMPARE(markers(2), 1L << EditorControl::kSavedMarker);
+  QCOMPARE(painted(1), saved);
+  QCOMPARE(painted(2), saved);
   // Joining a saved line with an unchanged one marks the joined line modified, nothing else.
   GoTo(e, 2, 3);
   QTest::keyClick(&e, Qt::Key_Delete);
   e.Settle();
   QCOMPARE(e.ChangeMark(2), 1);
-  QCOMPARE(markers(2), 1L << EditorControl::kModifiedMarker);
-  QCOMPARE(markers(3), 0L);
-  QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 4UL) & 3, 0L);
+  QCOMPARE(e.ChangeMark(3), 0);
+  QCOMPARE(painted(2), modified);
+  QVERIFY(painted(3) != modified && painted(3) != saved);
 
-  // A text of more lines than the widget's markers suit: the marks are kept and painted, in the
-  // change margin beside their lines, and no widget marker is set.
-  e.SetBytes(std::string(EditorControl::kMarkerLineLimit + 10, '\n'));
-  QVERIFY(e.PaintsChangeMarks());
+  // A text of more lines than the widget's markers would suit (each takes an allocation per line).
+  e.SetBytes(std::string(1 << 20, '\n'));
   GoTo(e, 2, 0);
   QTest::keyClicks(&e, "x");
   e.Settle();
   QCOMPARE(e.ChangeMark(2), 1);
   QCOMPARE(e.ChangeMark(1), 0);
-  QCOMPARE(markers(2), 0L);
-  const QImage shot = e.viewport()->grab().toImage();
-  const int x = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, EditorControl::kNumberMargin)) + 1;
-  const int rowHeight = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
-  const QColor modified(EditorControl::kModifiedColor & 0xFF, (EditorControl::kModifiedColor >> 8) & 0xFF,
-                        (EditorControl::kModifiedColor >> 16) & 0xFF);
-  QCOMPARE(shot.pixelColor(x, 2 * rowHeight + rowHeight / 2), modified);
-  QVERIFY(shot.pixelColor(x, 1 * rowHeight + rowHeight / 2) != modified);
+  QCOMPARE(painted(2), modified);
+  QVERIFY(painted(1) != modified);
 }
 
 void EditorControlTest::FoldHidesExactlyTheFoldedLines() {
