@@ -1,5 +1,5 @@
 # The README's two commands are `make run` and `make test`; the rest are for developers.
-.PHONY: deps deps-test configure configure-test build run test bench fuzz install package clean
+.PHONY: deps deps-test configure configure-test build run test bench fuzz install package pot clean
 
 FILE ?=
 PREFIX ?= /usr/local
@@ -61,6 +61,10 @@ install: build
 # A Debian package (build/ostrel_VERSION_ARCH.deb) of what install installs, under /usr.
 package: build
 	@cmake --build --preset default --target package
+
+# The template of the window's texts (po/ostrel.pot), from the sources.
+pot:
+	@tools/update-pot
 
 clean:
 	rm -rf build build-fuzz

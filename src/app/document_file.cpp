@@ -20,6 +20,7 @@
 #include "app/editor_control.h"
 #include "app/state_folder.h"
 #include "app/text_encoding.h"
+#include "app/translate.h"
 
 namespace ostrel {
 
@@ -79,11 +80,11 @@ bool OnPseudoFileSystem(const QByteArray& path) {
 }
 
 std::optional<QString> NotRegularReason(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return QStringLiteral("it is a folder");
-  if (S_ISFIFO(st.st_mode)) return QStringLiteral("it is a FIFO (named pipe), not a regular file");
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("it is a device, not a regular file");
-  if (S_ISSOCK(st.st_mode)) return QStringLiteral("it is a socket, not a regular file");
-  if (!S_ISREG(st.st_mode)) return QStringLiteral("it is not a regular file");
+  if (S_ISDIR(st.st_mode)) return Tr("it is a folder");
+  if (S_ISFIFO(st.st_mode)) return Tr("it is a FIFO (named pipe), not a regular file");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return Tr("it is a device, not a regular file");
+  if (S_ISSOCK(st.st_mode)) return Tr("it is a socket, not a regular file");
+  if (!S_ISREG(st.st_mode)) return Tr("it is not a regular file");
   return std::nullopt;
 }
 
@@ -141,23 +142,23 @@ std::optional<QString> NotADocumentReason(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   if (::stat(native.constData(), &st) != 0) return SystemReason(errno);
   if (std::optional<QString> reason = NotRegularReason(st)) return reason;
-  if (OnPseudoFileSystem(native)) return QStringLiteral("it is a system file, not a regular file");
+  if (OnPseudoFileSystem(native)) return Tr("it is a system file, not a regular file");
   return std::nullopt;
 }
 
 QString SystemReason(int error, const QString& folder) {
   switch (error) {
-    case ENOSPC: return QStringLiteral("the disk is full");
-    case EDQUOT: return QStringLiteral("the disk quota is used up");
-    case EFBIG: return QStringLiteral("the file is too large for this disk or limit");
-    case EROFS: return QStringLiteral("the file system is read-only");
-    case EISDIR: return QStringLiteral("it is a folder");
-    case ENOENT: return QStringLiteral("no such file or folder");
-    case ENOTDIR: return QStringLiteral("a part of the path is not a folder");
+    case ENOSPC: return Tr("the disk is full");
+    case EDQUOT: return Tr("the disk quota is used up");
+    case EFBIG: return Tr("the file is too large for this disk or limit");
+    case EROFS: return Tr("the file system is read-only");
+    case EISDIR: return Tr("it is a folder");
+    case ENOENT: return Tr("no such file or folder");
+    case ENOTDIR: return Tr("a part of the path is not a folder");
     case EACCES:
     case EPERM:
-      if (!folder.isEmpty()) return QStringLiteral("permission denied: the folder %1 is read-only").arg(folder);
-      return QStringLiteral("permission denied");
+      if (!folder.isEmpty()) return Tr("permission denied: the folder %1 is read-only").arg(folder);
+      return Tr("permission denied");
     default: return QString::fromLocal8Bit(std::strerror(error));
   }
 }
@@ -404,12 +405,12 @@ bool WriteInPlace(int fd, const struct stat& st, std::string_view bytes, QString
     // An unwritable state folder need not stop the save: the temporary folder holds the copy.
     copy.setFileTemplate(QDir::tempPath() + QStringLiteral("/ostrel-safety-XXXXXX"));
     if (!copy.open()) {
-      *error = QStringLiteral("no safety copy could be made: ") + copy.errorString();
+      *error = Tr("no safety copy could be made: ") + copy.errorString();
       return false;
     }
   }
   if (!CopyAll(fd, copy.handle())) {
-    *error = QStringLiteral("no safety copy could be made: ") + SystemReason(errno);
+    *error = Tr("no safety copy could be made: ") + SystemReason(errno);
     return false;
   }
   // Written before it shrinks: until the end the file keeps its old blocks, so a full disk is met
@@ -421,7 +422,7 @@ bool WriteInPlace(int fd, const struct stat& st, std::string_view bytes, QString
   const bool restored = CopyAll(copy.handle(), fd) && ::ftruncate(fd, st.st_size) == 0 && ::fsync(fd) == 0;
   if (!restored) {
     copy.setAutoRemove(false);
-    *error += QStringLiteral("; the old text could not be put back, it is kept in %1").arg(copy.fileName());
+    *error += Tr("; the old text could not be put back, it is kept in %1").arg(copy.fileName());
   }
   return false;
 }
@@ -446,7 +447,7 @@ bool WriteFileBytes(const QString& path, std::string_view bytes, QString* errorO
       return false;
     }
     if (OnPseudoFileSystem(target)) {
-      *error = QStringLiteral("it is a system file, not a regular file");
+      *error = Tr("it is a system file, not a regular file");
       return false;
     }
   }
@@ -458,7 +459,7 @@ bool WriteFileBytes(const QString& path, std::string_view bytes, QString* errorO
     Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
       // The file itself refuses: say so, and what else the folder would have allowed.
-      *error = errno == EACCES ? QStringLiteral("permission denied: the file is read-only") : SystemReason(errno);
+      *error = errno == EACCES ? Tr("permission denied: the file is read-only") : SystemReason(errno);
       return false;
     }
     if (!WriteInPlace(fd.get(), st, bytes, error)) return false;
@@ -474,7 +475,7 @@ bool WriteFileBytes(const QString& path, std::string_view bytes, QString* errorO
   }
   if (exists && ::access(target.constData(), W_OK) != 0) {
     // A read-only file stays read-only, even where the folder would let us replace it.
-    *error = QStringLiteral("permission denied: the file is read-only");
+    *error = Tr("permission denied: the file is read-only");
     return false;
   }
   QByteArray temp = folder + "/." + target.mid(target.lastIndexOf('/') + 1) + ".ostrel-XXXXXX";

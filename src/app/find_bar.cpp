@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "app/editor_control.h"
+#include "app/translate.h"
 
 namespace ostrel {
 
@@ -155,7 +156,7 @@ long DecodedText::ToByteFrom(qsizetype unit, qsizetype fromUnit, long fromByte) 
 
 QRegularExpression SearchExpression(const SearchOptions& options, QString* error) {
   if (options.pattern.isEmpty()) {
-    if (error != nullptr) *error = QStringLiteral("Nothing to look for");
+    if (error != nullptr) *error = Tr("Nothing to look for");
     return QRegularExpression(QStringLiteral("(?!)"));
   }
   QRegularExpression::PatternOptions flags =
@@ -168,7 +169,7 @@ QRegularExpression SearchExpression(const SearchOptions& options, QString* error
     const QRegularExpression alone(pattern, flags);
     if (!alone.isValid()) {
       if (error != nullptr) {
-        *error = QStringLiteral("Invalid regular expression: %1 at position %2")
+        *error = Tr("Invalid regular expression: %1 at position %2")
                      .arg(alone.errorString())
                      .arg(alone.patternErrorOffset());
       }
@@ -179,7 +180,7 @@ QRegularExpression SearchExpression(const SearchOptions& options, QString* error
   // ^ and $ meet every kind of line end, so they work in CRLF and CR files too.
   pattern.prepend(QStringLiteral("(*ANYCRLF)"));
   QRegularExpression re(pattern, flags);
-  if (!re.isValid() && error != nullptr) *error = QStringLiteral("Invalid regular expression: ") + re.errorString();
+  if (!re.isValid() && error != nullptr) *error = Tr("Invalid regular expression: ") + re.errorString();
   return re;
 }
 
@@ -240,7 +241,7 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
 
 FindBar::FindBar(EditorControl* editor, QWidget* parent) : QToolBar(parent), editor_(editor) {
   setObjectName(QStringLiteral("FindBar"));
-  setWindowTitle(QStringLiteral("Find"));
+  setWindowTitle(Tr("Find"));
   setMovable(false);
   setFloatable(false);
   panel_ = new QWidget(this);
@@ -260,26 +261,26 @@ FindBar::FindBar(EditorControl* editor, QWidget* parent) : QToolBar(parent), edi
   };
   findEdit_ = new QLineEdit(panel_);
   findEdit_->setObjectName(QStringLiteral("findEdit"));
-  findEdit_->setPlaceholderText(QStringLiteral("Find"));
+  findEdit_->setPlaceholderText(Tr("Find"));
   findEdit_->setClearButtonEnabled(true);
   replaceEdit_ = new QLineEdit(panel_);
   replaceEdit_->setObjectName(QStringLiteral("replaceEdit"));
-  replaceEdit_->setPlaceholderText(QStringLiteral("Replace with"));
-  previousButton_ = button(QStringLiteral("findPrevious"), QStringLiteral("Previous"), QStringLiteral("Shift+F3"));
-  nextButton_ = button(QStringLiteral("findNext"), QStringLiteral("Next"), QStringLiteral("F3"));
-  caseBox_ = box(QStringLiteral("findCase"), QStringLiteral("Match case"));
-  wordsBox_ = box(QStringLiteral("findWords"), QStringLiteral("Whole words"));
-  regexBox_ = box(QStringLiteral("findRegex"), QStringLiteral("Regular expression"));
-  replaceButton_ = button(QStringLiteral("replaceOne"), QStringLiteral("Replace"), {});
-  replaceAllButton_ = button(QStringLiteral("replaceAll"), QStringLiteral("Replace All"), {});
-  closeButton_ = button(QStringLiteral("findClose"), QStringLiteral("\u00D7"), QStringLiteral("Close (Esc)"));
+  replaceEdit_->setPlaceholderText(Tr("Replace with"));
+  previousButton_ = button(QStringLiteral("findPrevious"), Tr("Previous"), QStringLiteral("Shift+F3"));
+  nextButton_ = button(QStringLiteral("findNext"), Tr("Next"), QStringLiteral("F3"));
+  caseBox_ = box(QStringLiteral("findCase"), Tr("Match case"));
+  wordsBox_ = box(QStringLiteral("findWords"), Tr("Whole words"));
+  regexBox_ = box(QStringLiteral("findRegex"), Tr("Regular expression"));
+  replaceButton_ = button(QStringLiteral("replaceOne"), Tr("Replace"), {});
+  replaceAllButton_ = button(QStringLiteral("replaceAll"), Tr("Replace All"), {});
+  closeButton_ = button(QStringLiteral("findClose"), QStringLiteral("\u00D7"), Tr("Close (Esc)"));
   message_ = new QLabel(panel_);
   message_->setObjectName(QStringLiteral("findMessage"));
-  replaceLabel_ = new QLabel(QStringLiteral("Replace:"), panel_);
+  replaceLabel_ = new QLabel(Tr("Replace:"), panel_);
 
   // Three short rows (search, options and message, replacement) so that the bar fits a small
   // window: it never makes the window wider, and a long message is cut at the bar's edge.
-  grid->addWidget(new QLabel(QStringLiteral("Find:"), panel_), 0, 0);
+  grid->addWidget(new QLabel(Tr("Find:"), panel_), 0, 0);
   grid->addWidget(findEdit_, 0, 1);
   grid->addWidget(previousButton_, 0, 2);
   grid->addWidget(nextButton_, 0, 3);
@@ -455,7 +456,7 @@ bool FindBar::FindNext(bool forward) {
     wrapped = m.has_value();
   }
   if (!m) {
-    const QString text = QStringLiteral("\"%1\" was not found").arg(findEdit_->text());
+    const QString text = Tr("\"%1\" was not found").arg(findEdit_->text());
     SetMessage(text, true);
     emit status(text);
     ScheduleHighlight();
@@ -463,8 +464,8 @@ bool FindBar::FindNext(bool forward) {
   }
   SelectMatch(*m);
   if (wrapped) {
-    const QString text = forward ? QStringLiteral("Passed the end of the text, continued from the top")
-                                 : QStringLiteral("Passed the top of the text, continued from the end");
+    const QString text = forward ? Tr("Passed the end of the text, continued from the top")
+                                 : Tr("Passed the top of the text, continued from the end");
     SetMessage(text, false);
     emit status(text);
   }
@@ -491,7 +492,7 @@ void FindBar::PatternEdited() {
       SelectMatch(*m);
       anchor_ = keep;
     } else {
-      SetMessage(QStringLiteral("\"%1\" was not found").arg(findEdit_->text()), true);
+      SetMessage(Tr("\"%1\" was not found").arg(findEdit_->text()), true);
     }
   }
   ScheduleHighlight();
@@ -632,7 +633,7 @@ int FindBar::ReplaceAll() {
   }
   const int count = static_cast<int>(edits.size());
   if (count == 0) {
-    const QString text = QStringLiteral("\"%1\" was not found").arg(findEdit_->text());
+    const QString text = Tr("\"%1\" was not found").arg(findEdit_->text());
     SetMessage(text, true);
     emit status(text);
     return 0;
@@ -640,8 +641,7 @@ int FindBar::ReplaceAll() {
   ApplyEdits(edits, texts);
   // The window hears of the edit now, so its own note does not come after this one.
   editor_->Settle();
-  const QString text =
-      count == 1 ? QStringLiteral("Replaced 1 match") : QStringLiteral("Replaced %1 matches").arg(count);
+  const QString text = count == 1 ? Tr("Replaced 1 match") : Tr("Replaced %1 matches").arg(count);
   SetMessage(text, false);
   emit status(text);
   ScheduleHighlight();

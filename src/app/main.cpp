@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/toolkit.h"
+#include "app/translations.h"
 #include "ostrel_version.h"
 
 namespace {
@@ -27,17 +28,17 @@ class Application : public QApplication {
 
 }  // namespace
 
-constexpr const char* kHelp =
-    "ostrel " OSTREL_VERSION ", a small text editor with syntax highlighting\n"
-    "\n"
-    "Usage: ostrel [OPTION]... [FILE]\n"
-    "Edits FILE in a window. A FILE that does not exist yet is written by the first Save.\n"
-    "Ostrel edits one file at a time: of several FILEs the first is opened.\n"
-    "\n"
-    "  --lang LANGUAGE  show the window in LANGUAGE (such as ru or ru_RU.UTF-8); without\n"
-    "                   it, the language comes from LANGUAGE, LC_ALL, LC_MESSAGES or LANG\n"
-    "  -h, --help       print this help and exit\n"
-    "  -v, --version    print the version and exit\n";
+constexpr const char* kHelp = "ostrel " OSTREL_VERSION
+                              ", a small text editor with syntax highlighting\n"
+                              "\n"
+                              "Usage: ostrel [OPTION]... [FILE]\n"
+                              "Edits FILE in a window. A FILE that does not exist yet is written by the first Save.\n"
+                              "Ostrel edits one file at a time: of several FILEs the first is opened.\n"
+                              "\n"
+                              "  --lang LANGUAGE  show the window in LANGUAGE (such as ru or ru_RU.UTF-8); without\n"
+                              "                   it, the language comes from LANGUAGE, LC_ALL, LC_MESSAGES or LANG\n"
+                              "  -h, --help       print this help and exit\n"
+                              "  -v, --version    print the version and exit\n";
 
 int main(int argc, char* argv[]) {
   // --help and --version are answered before any connection to the display, in the usual form
@@ -65,6 +66,13 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("language")));
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to open."), QStringLiteral("[file]"));
   parser.process(app);
+
+  // The window's language: the catalogue named by --lang or by the environment, found beside the
+  // program (installed or in the build folder); English when there is none.
+  ostrel::InstallTranslations(app,
+                              ostrel::WantedLanguages(parser.value(QStringLiteral("lang")),
+                                                      [](const char* name) { return qEnvironmentVariable(name); }),
+                              ostrel::CatalogueFolder(QCoreApplication::applicationDirPath()));
 
   ostrel::QtToolkit toolkit(parser.positionalArguments());
   ostrel::MainWindow window(toolkit);

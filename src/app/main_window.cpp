@@ -41,6 +41,7 @@
 #include "app/find_bar.h"
 #include "app/recovery.h"
 #include "app/state_folder.h"
+#include "app/translate.h"
 #include "app/window_place.h"
 #include "export/html_exporter.h"
 #include "highlight/highlighter.h"
@@ -334,12 +335,12 @@ void MainWindow::FormCreate() {
         RunCommand([&] { mvhAutoClick(item->second); });
       }
     }
-    SetStatus(QStringLiteral("New file %1").arg(fileName_));
+    SetStatus(Tr("New file %1").arg(fileName_));
   }
   // One file at a time: the others named on the command line are listed, not opened.
   const QStringList others = toolkit_.Arguments().mid(1);
   if (!others.isEmpty()) {
-    SetStatus(QStringLiteral("Not opened (one file at a time): %1").arg(others.join(QStringLiteral(", "))));
+    SetStatus(Tr("Not opened (one file at a time): %1").arg(others.join(QStringLiteral(", "))));
   }
   // Once the window is up: what a crashed window left behind.
   if (recovery_ != nullptr && recovery_->Enabled()) {
@@ -407,7 +408,7 @@ void MainWindow::FlushRecovery() {
   if (recovery_->Active()) RecordLandedInsert();
   recovery_->Flush();
   if (std::optional<QString> error = recovery_->TakeError()) {
-    SetStatus(QStringLiteral("Unsaved changes cannot be kept for recovery (%1); editing goes on").arg(*error));
+    SetStatus(Tr("Unsaved changes cannot be kept for recovery (%1); editing goes on").arg(*error));
   }
   if (!recovery_->Active()) recoveryTimer_->stop();
 }
@@ -439,13 +440,13 @@ void MainWindow::OfferRecovery(const QString& path) {
     const std::optional<RecoveredText> recovered = RecoverRecord(record);
     if (!recovered) continue;
     RecordReplayed(record);
-    const QString name = recovered->path.isEmpty() ? QStringLiteral("an untitled text") : recovered->path;
-    QString question = QStringLiteral("Recover unsaved changes to %1 from %2?")
+    const QString name = recovered->path.isEmpty() ? Tr("an untitled text") : recovered->path;
+    QString question = Tr("Recover unsaved changes to %1 from %2?")
                            .arg(name, QLocale().toString(recovered->modified, QLocale::ShortFormat));
-    if (!recovered->problems.isEmpty()) question += QStringLiteral("\n\n") + recovered->problems.join(QLatin1Char('\n'));
+    if (!recovered->problems.isEmpty())
+      question += QStringLiteral("\n\n") + recovered->problems.join(QLatin1Char('\n'));
     const Toolkit::Answer answer =
-        toolkit_.Choice(this, question, QStringLiteral("Recover unsaved changes"),
-                        {QStringLiteral("Recover"), QStringLiteral("Discard"), QStringLiteral("Later")}, 0);
+        toolkit_.Choice(this, question, Tr("Recover unsaved changes"), {Tr("Recover"), Tr("Discard"), Tr("Later")}, 0);
     if (answer == Toolkit::Answer::No) {
       DeleteRecord(record);
     } else if (answer == Toolkit::Answer::Yes) {
@@ -502,8 +503,8 @@ void MainWindow::RestoreRecovered(const RecoveredText& recovered) {
   mText_->Settle();
   textChanged_ = true;
   if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
-  SetStatus(QStringLiteral("Unsaved changes to %1 were recovered")
-                .arg(recovered.path.isEmpty() ? QStringLiteral("an untitled text") : recovered.path));
+  SetStatus(Tr("Unsaved changes to %1 were recovered")
+                .arg(recovered.path.isEmpty() ? Tr("an untitled text") : recovered.path));
   UpdateCommandStates();
 }
 
@@ -533,8 +534,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     const bool wasChanged = textChanged_;
     // A text that was neither saved nor given up keeps the window open.
     if (textChanged_ && !SaveWithQuestion()) return;
-    close = toolkit_.Question(this, QStringLiteral("Do you really want to exit?"), QStringLiteral("Oops!")) ==
-            Toolkit::Answer::Yes;
+    close = toolkit_.Question(this, Tr("Do you really want to exit?"), Tr("Oops!")) == Toolkit::Answer::Yes;
     // A No to the save question gave the text up only for this exit: staying, it is still unsaved
     // and the next close asks again.
     if (!close && wasChanged && (mText_->Modified() || fileDeleted_)) textChanged_ = true;
@@ -644,7 +644,7 @@ void MainWindow::mfNewClick(QObject* /*sender*/) {
   FileLoaded({});
   SetCaptionStandard();
   setWindowIconText(FileNamePart(fileName_));
-  SetStatus(QStringLiteral("New file was created"));
+  SetStatus(Tr("New file was created"));
   SetRunVisible(false);
   UpdateCommandStates();
 }
@@ -652,7 +652,7 @@ void MainWindow::mfNewClick(QObject* /*sender*/) {
 void MainWindow::mfOpenClick(QObject* sender) {
   if (textChanged_ && !SaveWithQuestion()) return;
   if (sender == Item("mfOpen")) {
-    const QString path = toolkit_.OpenDialog(this, QStringLiteral("Open file"), DialogFolder(), SumFilter());
+    const QString path = toolkit_.OpenDialog(this, Tr("Open file"), DialogFolder(), SumFilter());
     if (path.isEmpty()) return;
     // The dialog's OK gives up the text only once the file is really opened.
     OpenPath(path, true);
@@ -690,7 +690,7 @@ bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
     // Not found: the highlighter for the name stays chosen, as the name was asked for.
     fileName_ = previousName;
     SetRunVisible(runWasVisible);
-    toolkit_.PlainMessage(this, QStringLiteral("File ") + path + QStringLiteral(" was not found"));
+    toolkit_.PlainMessage(this, Tr("File %1 was not found").arg(path));
     UpdateCommandStates();
     return false;
   }
@@ -706,8 +706,8 @@ bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
     if (previousHighlighter != nullptr) mvhAutoClick(previousHighlighter);
     SetRunVisible(runWasVisible);
     // Declined (a file too large for the free memory): no error, the text stays as it was.
-    const QString message = error.isEmpty() ? QStringLiteral("File %1 was not opened").arg(path)
-                                            : QStringLiteral("File %1 could not be opened: %2").arg(path, error);
+    const QString message = error.isEmpty() ? Tr("File %1 was not opened").arg(path)
+                                            : Tr("File %1 could not be opened: %2").arg(path, error);
     SetStatus(message);
     if (!error.isEmpty()) toolkit_.ErrorMessage(this, message);
     UpdateCommandStates();
@@ -718,7 +718,7 @@ bool MainWindow::OpenPath(const QString& path, bool clearsTextChanged) {
   FileLoaded(identity);
   SetCaptionStandard();
   setWindowIconText(FileNamePart(fileName_));
-  SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was opened"));
+  SetStatus(Tr("File %1 was opened").arg(fileName_));
   AddToHistory(fileName_);
   UpdateCommandStates();
   // A record a crashed window left for this file.
@@ -762,8 +762,8 @@ void MainWindow::ReloadFromDisk(bool keepView) {
         return;
       }
       // Declined: the text on screen stays, still the file's.
-      const QString failure = error.isEmpty() ? QStringLiteral("File %1 was not reopened").arg(fileName_)
-                                              : QStringLiteral("File %1 could not be reopened: %2").arg(fileName_, error);
+      const QString failure = error.isEmpty() ? Tr("File %1 was not reopened").arg(fileName_)
+                                              : Tr("File %1 could not be reopened: %2").arg(fileName_, error);
       SetStatus(failure);
       if (!error.isEmpty()) toolkit_.ErrorMessage(this, failure);
       if (IsRunExtension(fileName_)) SetRunVisible(true);
@@ -776,10 +776,10 @@ void MainWindow::ReloadFromDisk(bool keepView) {
       mText_->setCursorPosition(line, index);
     }
     AddToHistory(fileName_);
-    message = QStringLiteral("File %1 was reopened").arg(fileName_);
+    message = Tr("File %1 was reopened").arg(fileName_);
     if (IsRunExtension(fileName_)) SetRunVisible(true);
   } else {
-    message = QStringLiteral("File %1 was not found").arg(fileName_);
+    message = Tr("File %1 was not found").arg(fileName_);
     toolkit_.PlainMessage(this, message);
   }
   SetStatus(message);
@@ -834,8 +834,8 @@ bool MainWindow::SaveWithQuestion() { return mfSaveClick(this); }
 bool MainWindow::mfSaveClick(QObject* sender) {
   if (!textChanged_ || !(mText_->Modified() || fileDeleted_)) return true;
   if (sender != Item("mfSave")) {
-    const QString question = QStringLiteral("Save this file?\n\n") + fileName_;
-    switch (toolkit_.SaveQuestion(this, question, QStringLiteral("Oops!"))) {
+    const QString question = Tr("Save this file?") + QStringLiteral("\n\n") + fileName_;
+    switch (toolkit_.SaveQuestion(this, question, Tr("Oops!"))) {
       case Toolkit::Answer::Cancel: return false;
       case Toolkit::Answer::No: textChanged_ = false; return true;
       case Toolkit::Answer::Yes: break;
@@ -849,7 +849,7 @@ bool MainWindow::mfSaveClick(QObject* sender) {
   }
   textChanged_ = false;
   if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
-  SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was saved"));
+  SetStatus(Tr("File %1 was saved").arg(fileName_));
   if (IsRunExtension(fileName_)) SetRunVisible(true);
   setWindowIconText(FileNamePart(fileName_));
   UpdateCommandStates();
@@ -862,18 +862,17 @@ bool MainWindow::SaveToFileName() {
   const DiskIdentity now = IdentityOf(fileName_);
   if (disk_.exists && now.exists && !(now == disk_)) {
     if (toolkit_.Choice(this,
-                        QStringLiteral("%1 was changed by another program since it was opened or saved.\n\n"
-                                       "Save anyway, replacing those changes?")
+                        Tr("%1 was changed by another program since it was opened or saved.\n\n"
+                           "Save anyway, replacing those changes?")
                             .arg(fileName_),
-                        QStringLiteral("Oops!"), {QStringLiteral("Save anyway"), QStringLiteral("Cancel")},
-                        1) != Toolkit::Answer::Yes) {
+                        Tr("Oops!"), {Tr("Save anyway"), Tr("Cancel")}, 1) != Toolkit::Answer::Yes) {
       return false;
     }
   }
   if (!FitsFileEncoding()) return false;
   QString error;
   if (!SaveDocument(fileName_, *mText_, &error)) {
-    const QString message = QStringLiteral("File %1 was not saved: %2").arg(fileName_, error);
+    const QString message = Tr("File %1 was not saved: %2").arg(fileName_, error);
     SetStatus(message);
     toolkit_.ErrorMessage(this, message);
     return false;
@@ -903,7 +902,7 @@ bool MainWindow::mfSaveAsClick(QObject* /*sender*/) {
                  QStringLiteral("]"));
   setWindowIconText(fileName_);
   textChanged_ = false;
-  SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was saved"));
+  SetStatus(Tr("File %1 was saved").arg(fileName_));
   if (IsRunExtension(fileName_)) SetRunVisible(true);
   UpdateCommandStates();
   return true;
@@ -917,7 +916,7 @@ void MainWindow::CheckDisk() {
   if (!now.exists) {
     if (!deletedNoted_) {
       deletedNoted_ = true;
-      SetStatus(QStringLiteral("File %1 was deleted by another program").arg(fileName_));
+      SetStatus(Tr("File %1 was deleted by another program").arg(fileName_));
       // The text exists nowhere else now: closing must ask to save it.
       textChanged_ = true;
       if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
@@ -932,11 +931,9 @@ void MainWindow::CheckDisk() {
   deletedNoted_ = false;
   if (!textChanged_ || !mText_->Modified()) {
     ReloadFromDisk(true);
-    SetStatus(QStringLiteral("File %1 was changed by another program and reloaded").arg(fileName_));
-  } else if (toolkit_.Choice(this,
-                             QStringLiteral("%1 was changed by another program.").arg(fileName_),
-                             QStringLiteral("Oops!"),
-                             {QStringLiteral("Reload it (losing your changes)"), QStringLiteral("Keep your text")},
+    SetStatus(Tr("File %1 was changed by another program and reloaded").arg(fileName_));
+  } else if (toolkit_.Choice(this, Tr("%1 was changed by another program.").arg(fileName_), Tr("Oops!"),
+                             {Tr("Reload it (losing your changes)"), Tr("Keep your text")},
                              1) == Toolkit::Answer::Yes) {
     ReloadFromDisk(true);
     textChanged_ = false;
@@ -981,7 +978,7 @@ void MainWindow::msGoToLineClick(QObject* /*sender*/) {
 void MainWindow::HFilesClickHistoryItem(HistoryFiles* /*sender*/, QAction* /*item*/, const QString& fileName) {
   if (fileName.isEmpty()) return;
   if (!QFileInfo::exists(fileName)) {
-    SetStatus(QStringLiteral("File ") + fileName + QStringLiteral(" was not found"));
+    SetStatus(Tr("File %1 was not found").arg(fileName));
     return;
   }
   // The question comes before FileName changes, so a Yes saves the text to its own file.
@@ -1034,7 +1031,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- run, print, export: their commands come with the exporter and printing
 
 void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
-  const QString filter = QString::fromStdString(sExpHtml_->DefaultFilter()) + QStringLiteral("|All files (*.*)|*.*");
+  const QString filter =
+      TrFilter(QString::fromStdString(sExpHtml_->DefaultFilter()) + QStringLiteral("|All files (*.*)|*.*"));
   // The proposal is never the open file itself (a page.html exports to page.export.html).
   QString suggestion;
   if (fileName_ != QLatin1String(kNoFileName)) suggestion = ExportSuggestion(fileName_);
@@ -1064,7 +1062,7 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
   if (sExpHtml_->ExportWholeText(&lines) == ExportResult::Aborted) return;
   sExpHtml_->SaveToFile(path.toStdString());
-  SetStatus(QStringLiteral("File ") + fileName_ + QStringLiteral(" was exported to ") + path);
+  SetStatus(Tr("File %1 was exported to %2").arg(fileName_, path));
 }
 
 void MainWindow::meCopyHtmlClick(QObject* /*sender*/) {
@@ -1138,7 +1136,7 @@ void MainWindow::mfPrintClick(QObject* /*sender*/) {
   }
   if (painter.isActive()) ok = painter.end() && ok;
   if (!ok || printer.printerState() == QPrinter::Error) {
-    toolkit_.ErrorMessage(this, QStringLiteral("Error Printing text"));
+    toolkit_.ErrorMessage(this, Tr("Error Printing text"));
   }
 }
 
@@ -1186,7 +1184,7 @@ void MainWindow::meRunClick(QObject* /*sender*/) {
     // A page whose changes could not be saved is not shown in its old state.
     if (!mfSaveClick(Item("mfSave"))) return;
     if (!toolkit_.OpenDocument(QFileInfo(fileName_).absoluteFilePath())) {
-      throw std::runtime_error(QStringLiteral("Failed to open \"%1\"").arg(fileName_).toStdString());
+      throw std::runtime_error(Tr("Failed to open \"%1\"").arg(fileName_).toStdString());
     }
   }
 }
@@ -1325,8 +1323,7 @@ void MainWindow::mvfSzUpClick(QObject* sender) {
 }
 
 void MainWindow::mhAboutClick(QObject* /*sender*/) {
-  toolkit_.Information(this, QLatin1String(kProgramTitle) + QLatin1String(kProgramAuthor),
-                       QStringLiteral("About Ostrel"));
+  toolkit_.Information(this, QLatin1String(kProgramTitle) + QLatin1String(kProgramAuthor), Tr("About Ostrel"));
 }
 
 void MainWindow::mTextChange() {
@@ -1353,7 +1350,7 @@ QString MainWindow::SumFilter() const {
     }
   }
   parts << QStringLiteral("All files (*.*)|*.*");
-  return parts.join(QLatin1Char('|'));
+  return TrFilter(parts.join(QLatin1Char('|')));
 }
 
 }  // namespace ostrel

@@ -18,6 +18,7 @@
 #include "app/editor_control.h"
 #include "app/find_bar.h"
 #include "app/main_window.h"
+#include "app/translate.h"
 #include "highlight/lang/registry.h"
 
 namespace ostrel {
@@ -258,14 +259,13 @@ void MainWindow::CreateCommands() {
     if (QLatin1String(row.caption) == QLatin1String(Command::kSeparator)) {
       action = parent->addSeparator();
     } else if (row.opens != MenuId::None && row.menu != MenuId::None) {
-      QMenu* menu = parent != nullptr ? parent->addMenu(QLatin1String(row.caption))
-                                      : menuBar()->addMenu(QLatin1String(row.caption));
+      QMenu* menu = parent != nullptr ? parent->addMenu(Tr(row.caption)) : menuBar()->addMenu(Tr(row.caption));
       menu->setObjectName(name);
       menu->setToolTipsVisible(true);
       menus_[name] = menu;
       menuOf[row.opens] = menu;
       action = menu->menuAction();
-      if (row.hint[0] != '\0') action->setToolTip(QLatin1String(row.hint));
+      if (row.hint[0] != '\0') action->setToolTip(Tr(row.hint));
       if (row.run != nullptr) {
         const CommandHandler run = row.run;
         connect(menu, &QMenu::aboutToShow, this, [this, run, action] { RunCommand([&] { run(*this, action); }); });
@@ -275,8 +275,8 @@ void MainWindow::CreateCommands() {
         CreateEncodingMenu(menu, row.opens == MenuId::ReopenEncoding);
       }
     } else {
-      action = new QAction(QLatin1String(row.caption), this);
-      action->setToolTip(row.hint[0] != '\0' ? QLatin1String(row.hint) : PlainCaption(row.caption));
+      action = new QAction(Tr(row.caption), this);
+      action->setToolTip(row.hint[0] != '\0' ? Tr(row.hint) : PlainCaption(Tr(row.caption)));
       if (parent != nullptr) parent->addAction(action);
       if (row.run != nullptr) {
         const CommandHandler run = row.run;
@@ -289,8 +289,8 @@ void MainWindow::CreateCommands() {
       action->setShortcut(row.shortcut);
       // The menu bar's menus show the shortcuts; the context menu does not.
       action->setShortcutVisibleInContextMenu(false);
-      action->setIconText(PlainCaption(row.caption));  // the toolbar shows "..." as written
-      action->setProperty(kHintProperty, QLatin1String(row.hint));
+      action->setIconText(PlainCaption(Tr(row.caption)));  // the toolbar shows "..." as written
+      action->setProperty(kHintProperty, row.hint[0] != '\0' ? Tr(row.hint) : QString());
       SetImage(action, row.image);
       action->setCheckable((row.flags & kCheckable) != 0);
       action->setChecked((row.flags & kChecked) != 0);
@@ -317,8 +317,7 @@ void MainWindow::CreateCommands() {
     tbMain_->addAction(p.action);
     QWidget* button = tbMain_->widgetForAction(p.action);
     // The button's hint may differ from the menu's; eventFilter shows it.
-    button->setProperty(kToolbarHintProperty,
-                        QLatin1String(p.place->hint != nullptr ? p.place->hint : p.command->hint));
+    button->setProperty(kToolbarHintProperty, Tr(p.place->hint != nullptr ? p.place->hint : p.command->hint));
     button->installEventFilter(this);
     if (p.command->opens != MenuId::None) {
       if (auto* tool = qobject_cast<QToolButton*>(button)) {
@@ -365,8 +364,8 @@ void MainWindow::CreateHighlighterMenu(QMenu* hl) {
     highlighterGroup_->addAction(a);
     return a;
   };
-  addItem(hl, QStringLiteral("mvhAuto"), QStringLiteral("Auto"), &MainWindow::mvhAutoClick)->setVisible(false);
-  radio(addItem(hl, QStringLiteral("mvhNone"), QStringLiteral("None"), &MainWindow::mvhAutoClick))->setChecked(true);
+  addItem(hl, QStringLiteral("mvhAuto"), Tr("Auto"), &MainWindow::mvhAutoClick)->setVisible(false);
+  radio(addItem(hl, QStringLiteral("mvhNone"), Tr("None"), &MainWindow::mvhAutoClick))->setChecked(true);
   items_[QStringLiteral("MenuItem6")] = hl->addSeparator();
   items_[QStringLiteral("MenuItem6")]->setObjectName(QStringLiteral("MenuItem6"));
   for (const HighlighterItem& entry : kHighlighterItems) {

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/translate.h"
+
 namespace ostrel {
 
 namespace {
@@ -271,8 +273,7 @@ class RecoveryWriter {
 
   void Fail(int error) {
     std::lock_guard lock(errorMutex_);
-    const QString reason = error == ENOSPC ? QStringLiteral("the disk is full")
-                                           : QString::fromLocal8Bit(std::strerror(error));
+    const QString reason = error == ENOSPC ? Tr("the disk is full") : QString::fromLocal8Bit(std::strerror(error));
     if (reported_.contains(reason)) return;
     reported_ << reason;
     error_ = reason;
@@ -546,7 +547,7 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
   result.record = record;
   result.path = head->path;
   result.modified = QFileInfo(record).lastModified();
-  const QString shownName = head->path.isEmpty() ? QStringLiteral("the untitled text") : head->path;
+  const QString shownName = head->path.isEmpty() ? Tr("the untitled text") : head->path;
 
   // First pass: find whether (and how) the base was completed.
   std::optional<std::pair<std::uint64_t, QByteArray>> baseDone;
@@ -589,7 +590,7 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
                  QCryptographicHash::hash(QByteArrayView(base->data(), static_cast<qsizetype>(base->size())),
                                           QCryptographicHash::Md5) != baseDone->second)) {
       base.reset();
-      result.problems << QStringLiteral("The record's copy of the original text is damaged.");
+      result.problems << Tr("The record's copy of the original text is damaged.");
     }
   }
   if (!base && head->fromFile) {
@@ -604,12 +605,12 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
     }
   }
   if (!base) {
-    if (head->fromFile || baseDone) result.problems << QStringLiteral("The original text could not be read.");
+    if (head->fromFile || baseDone) result.problems << Tr("The original text could not be read.");
     base = std::string();
   }
   if (head->identity.exists && !(now == head->identity)) {
-    result.problems << (now.exists ? QStringLiteral("%1 was changed on disk since; the recovered text is your version.")
-                                   : QStringLiteral("%1 no longer exists on disk."))
+    result.problems << (now.exists ? Tr("%1 was changed on disk since; the recovered text is your version.")
+                                   : Tr("%1 no longer exists on disk."))
                            .arg(head->path);
   }
 
@@ -638,9 +639,7 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
     ++applied;
   }
   if (damaged) {
-    result.problems << QStringLiteral("The record is damaged: %1 of its %2 edits were recovered.")
-                           .arg(applied)
-                           .arg(edits.size());
+    result.problems << Tr("The record is damaged: %1 of its %2 edits were recovered.").arg(applied).arg(edits.size());
   }
   result.text = text.Take();
   return result;

@@ -18,12 +18,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "app/translate.h"
+
 namespace ostrel {
 
 std::optional<int> Toolkit::AskLineNumber(QWidget* parent, int current, int count) {
   bool ok = false;
-  const int line = QInputDialog::getInt(parent, QStringLiteral("Go to line"),
-                                        QStringLiteral("Line number (1 - %1):").arg(count), current, 1, count, 1, &ok);
+  const int line =
+      QInputDialog::getInt(parent, Tr("Go to line"), Tr("Line number (1 - %1):").arg(count), current, 1, count, 1, &ok);
   if (!ok) return std::nullopt;
   return line;
 }

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include "app/translate.h"
 #include "recent/history_ini.h"
 
 namespace ostrel {
@@ -44,7 +45,7 @@ void HistoryFiles::SetParentMenu(QMenu* menu) {
 
 void HistoryFiles::SetPosition(int value) {
   if (value < 0 || (parentMenu_ != nullptr && parentMenu_->actions().size() < value)) {
-    Fail(QStringLiteral("Position out of range"));
+    Fail(Tr("Position out of range"));
   }
   position_ = value;
 }
@@ -76,11 +77,11 @@ void HistoryFiles::LoadIni(HistoryIni& ini) const {
     return;
   }
   if (!file.open(QIODevice::ReadOnly)) {
-    Fail(QStringLiteral("Cannot read the recent-files list %1: %2").arg(iniFile_, file.errorString()));
+    Fail(Tr("Cannot read the recent-files list %1: %2").arg(iniFile_, file.errorString()));
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    Fail(QStringLiteral("Cannot read the recent-files list %1: %2").arg(iniFile_, file.errorString()));
+    Fail(Tr("Cannot read the recent-files list %1: %2").arg(iniFile_, file.errorString()));
   }
   ini.Load(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
@@ -89,17 +90,17 @@ void HistoryFiles::SaveIni(const HistoryIni& ini) const {
   if (!ini.Changed()) return;
   // Rewriting a file the parser could not read whole would lose what it did not see.
   if (!ini.Faithful()) {
-    Fail(QStringLiteral("The recent-files list was not saved: %1 is not a text INI file").arg(iniFile_));
+    Fail(Tr("The recent-files list was not saved: %1 is not a text INI file").arg(iniFile_));
   }
   const QString folder = QFileInfo(iniFile_).absolutePath();
   if (!QDir().mkpath(folder)) {
-    Fail(QStringLiteral("Cannot write the recent-files list %1: cannot create its folder").arg(iniFile_));
+    Fail(Tr("Cannot write the recent-files list %1: cannot create its folder").arg(iniFile_));
   }
   const std::string bytes = ini.Save();
   QSaveFile file(iniFile_);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0 ||
       !file.commit()) {
-    Fail(QStringLiteral("Cannot write the recent-files list %1: %2").arg(iniFile_, file.errorString()));
+    Fail(Tr("Cannot write the recent-files list %1: %2").arg(iniFile_, file.errorString()));
   }
 }
 
@@ -132,7 +133,7 @@ QString HistoryFiles::Caption(int key, const QString& value) const {
 
 void HistoryFiles::RebuildMenu() {
   if (parentMenu_ == nullptr) {
-    Fail(QStringLiteral("ParentMenu not assigned"));
+    Fail(Tr("ParentMenu not assigned"));
   }
   RemoveItems();
   HistoryIni ini;

@@ -8,8 +8,8 @@
 #include "app/editor_control.h"
 #include "app/main_window.h"
 #include "app/window_place.h"
-#include "recent/history_files.h"
 #include "highlight/lang/python.h"
+#include "recent/history_files.h"
 #include "scripted_toolkit.h"
 #include "test_files.h"
 

@@ -40,6 +40,7 @@ expected=(
   usr/share/man/man1/ostrel.1.gz
   usr/share/man/man1/ostrel-highlight.1.gz
   usr/share/doc/ostrel/copyright
+  usr/share/ostrel/translations/ru.po
 )
 for size in 16 22 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 for f in "${expected[@]}"; do [ -f "$root/$f" ] || fail "package lacks /$f"; done
