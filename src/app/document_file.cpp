@@ -285,9 +285,9 @@ bool FileBytes(const EditorControl& editor, std::string& storage, std::string_vi
     return true;
   }
   if (error != nullptr) {
-    *error = QStringLiteral("line %1 holds a character that %2 cannot hold")
+    *error = Tr("line %1 holds a character that %2 cannot hold")
                  .arg(FirstUnencodableLine(text, editor.FileEncoding()))
-                 .arg(editor.FileEncoding().Name());
+                 .arg(editor.FileEncoding().ShownName());
   }
   return false;
 }
@@ -323,7 +323,7 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
   const qint64 maxBytes = MaxDocumentBytes();
   const auto fits = [&](const TextEncoding& encoding) { return file.size() * Growth(encoding) <= maxBytes; };
   if (file.size() > maxBytes) {
-    return fail(QStringLiteral("The file is too large to open (%1 bytes; the editor holds at most %2 bytes)")
+    return fail(Tr("The file is too large to open (%1 bytes; the editor holds at most %2 bytes)")
                     .arg(file.size())
                     .arg(maxBytes));
   }
@@ -344,15 +344,15 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
   if (chosen != nullptr) {
     TextEncoding encoding = *chosen;
     if (encoding.IsUnicode()) encoding.bom = start.starts_with(BomOf({encoding.form, true}));
-    if (!fits(encoding)) return fail(QStringLiteral("The file is too large to open as %1").arg(encoding.Name()));
+    if (!fits(encoding)) return fail(Tr("The file is too large to open as %1").arg(encoding.ShownName()));
     // Bytes that are not text in the chosen encoding leave the text as it was.
     pass = ReadPass(file, piece, got, encoding, nullptr);
     if (pass == Pass::Invalid) {
-      return fail(QStringLiteral("its bytes are not %1 text").arg(encoding.Name()));
+      return fail(Tr("its bytes are not %1 text").arg(encoding.ShownName()));
     }
     if (pass == Pass::Done) pass = ReadPass(file, piece, -1, encoding, &editor, nullptr, &hooks);
     // The file changed between the two passes.
-    if (pass == Pass::Invalid) return fail(QStringLiteral("its bytes are not %1 text").arg(encoding.Name()));
+    if (pass == Pass::Invalid) return fail(Tr("its bytes are not %1 text").arg(encoding.ShownName()));
   } else {
     TextEncoding encoding{.form = TextEncoding::Form::Utf8};
     if (const std::optional<TextEncoding> marked = EncodingOfBom(start)) {

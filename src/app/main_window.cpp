@@ -15,16 +15,16 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
-#include <QLocale>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -88,7 +88,8 @@ class PlainTextHighlighter : public CustomHighlighter {
 
 // Whether two paths name one file (through links too); a path that does not exist is only itself.
 bool SameFile(const QString& a, const QString& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
@@ -110,8 +111,7 @@ class PagePrinter : public QsciPrinter {
       painter.setFont(font);
       painter.setPen(Qt::black);
       const QRect line(area.left(), area.top(), area.width(), metrics.height());
-      const QString page = total_ > 0 ? QStringLiteral("Page %1 of %2").arg(pagenr).arg(total_)
-                                      : QStringLiteral("Page %1").arg(pagenr);
+      const QString page = total_ > 0 ? Tr("Page %1 of %2").arg(pagenr).arg(total_) : Tr("Page %1").arg(pagenr);
       const int pageWidth = metrics.horizontalAdvance(page);
       painter.drawText(line.adjusted(0, 0, -pageWidth - metrics.height(), 0), Qt::AlignLeft | Qt::AlignVCenter,
                        metrics.elidedText(title_, Qt::ElideMiddle, line.width() - pageWidth - metrics.height()));
@@ -195,12 +195,12 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
     statusBar()->addPermanentWidget(label);
     return label;
   };
-  positionField_ = field("Position", QStringLiteral("Ln 1, Col 1"));
+  positionField_ = field("Position", Tr("Ln %1, Col %2").arg(1).arg(1));
   selectionField_ = field("Selection", {});
   selectionField_->hide();
   encodingField_ = field("Encoding", QStringLiteral("UTF-8"));
   lineEndField_ = field("LineEnd", QStringLiteral("LF"));
-  highlighterField_ = field("Highlighter", QStringLiteral("Plain text"));
+  highlighterField_ = field("Highlighter", Tr("Plain text"));
   statusTimer_ = new QTimer(this);
   statusTimer_->setObjectName(QStringLiteral("StatusMessageTimer"));
   statusTimer_->setSingleShot(true);
@@ -212,7 +212,7 @@ MainWindow::MainWindow(Toolkit& toolkit, QWidget* parent) : QMainWindow(parent),
   runOutput_->setObjectName(QStringLiteral("RunOutput"));
   runOutput_->setReadOnly(true);
   runOutput_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  runPanel_ = new QDockWidget(QStringLiteral("Output"), this);
+  runPanel_ = new QDockWidget(Tr("Output"), this);
   runPanel_->setObjectName(QStringLiteral("RunPanel"));
   runPanel_->setWidget(runOutput_);
   runPanel_->setFeatures(QDockWidget::DockWidgetClosable);
@@ -354,8 +354,8 @@ void MainWindow::RecordLandedInsert() {
   if (landedInsert_.second <= 0) return;
   const auto [position, length] = landedInsert_;
   landedInsert_ = {0, 0};
-  const auto* bytes = reinterpret_cast<const char*>(mText_->SendScintilla(
-      QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
+  const auto* bytes = reinterpret_cast<const char*>(
+      mText_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
   if (bytes != nullptr) recovery_->Insert(position, std::string_view(bytes, static_cast<size_t>(length)));
 }
 
@@ -395,8 +395,9 @@ void MainWindow::FlushRecovery() {
     recoveryTimer_->stop();
     if (!recoveryOffNoted_) {
       recoveryOffNoted_ = true;
-      SetStatus(QStringLiteral("Unsaved changes cannot be kept for recovery (the state folder cannot be "
-                               "written); editing goes on"));
+      SetStatus(
+          Tr("Unsaved changes cannot be kept for recovery (the state folder cannot be "
+             "written); editing goes on"));
     }
     return;
   }
@@ -464,8 +465,7 @@ void MainWindow::OfferRecovery(const QString& path) {
 }
 
 void MainWindow::RestoreRecovered(const RecoveredText& recovered) {
-  const bool opened =
-      !recovered.path.isEmpty() && QFileInfo(recovered.path).isFile() && OpenPath(recovered.path, true);
+  const bool opened = !recovered.path.isEmpty() && QFileInfo(recovered.path).isFile() && OpenPath(recovered.path, true);
   if (!opened) {
     mText_->ClearLines();
     fileName_ = recovered.path.isEmpty() ? QLatin1String(kNoFileName) : recovered.path;
@@ -588,7 +588,7 @@ StatusFieldTexts StatusFieldsOf(const EditorControl& editor) {
   const long caret = send(QsciScintillaBase::SCI_GETCURRENTPOS);
   const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
   const long column = send(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(caret));
-  texts.position = QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1);
+  texts.position = Tr("Ln %1, Col %2").arg(line + 1).arg(column + 1);
   const long start = send(QsciScintillaBase::SCI_GETSELECTIONSTART);
   const long end = send(QsciScintillaBase::SCI_GETSELECTIONEND);
   if (start != end) {
@@ -598,13 +598,14 @@ StatusFieldTexts StatusFieldsOf(const EditorControl& editor) {
                        send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) + 1;
     if (end - start <= kCountLimit) {
       const long chars = send(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
-      texts.selection = QStringLiteral("Sel %1").arg(chars);
-      if (lines > 1) texts.selection += QStringLiteral(" (%1 lines)").arg(lines);
+      texts.selection = Tr("Sel %1").arg(chars);
+      if (lines > 1) texts.selection += Tr(" (%1 lines)").arg(lines);
     } else {
-      texts.selection = QStringLiteral("Sel %1 lines").arg(lines);
+      texts.selection = Tr("Sel %1 lines").arg(lines);
     }
   }
   texts.lineEnd = editor.LineEndStyle();
+  if (texts.lineEnd == QLatin1String("Mixed")) texts.lineEnd = Tr("Mixed");
   return texts;
 }
 
@@ -790,11 +791,11 @@ bool MainWindow::LoadWithProgress(QString* error, bool* stopped) {
   LoadHooks hooks;
   hooks.confirmLarge = [this](qint64 fileBytes, qint64 freeBytes) {
     constexpr qint64 kMB = 1 << 20;
-    const QString text = QStringLiteral("The file %1 is %2 MB, more than half of the free memory (%3 MB). Open it?")
+    const QString text = Tr("The file %1 is %2 MB, more than half of the free memory (%3 MB). Open it?")
                              .arg(fileName_)
                              .arg((fileBytes + kMB - 1) / kMB)
                              .arg(freeBytes / kMB);
-    return toolkit_.Question(this, text, QStringLiteral("Oops!")) == Toolkit::Answer::Yes;
+    return toolkit_.Question(this, text, Tr("Oops!")) == Toolkit::Answer::Yes;
   };
   // A load that takes longer than half a second shows how far it is and can be stopped.
   std::unique_ptr<QProgressDialog> progress;
@@ -804,8 +805,8 @@ bool MainWindow::LoadWithProgress(QString* error, bool* stopped) {
   hooks.progress = [&](qint64 done, qint64 total) {
     constexpr qint64 kKB = 1024;
     if (!progress && clock.elapsed() >= 500 && done < total) {
-      progress = std::make_unique<QProgressDialog>(QStringLiteral("Opening %1").arg(fileName_),
-                                                   QStringLiteral("Cancel"), 0, static_cast<int>(total / kKB), this);
+      progress = std::make_unique<QProgressDialog>(Tr("Opening %1").arg(fileName_), Tr("Cancel"), 0,
+                                                   static_cast<int>(total / kKB), this);
       progress->setWindowTitle(QLatin1String(kProgramTitle));
       progress->setWindowModality(Qt::ApplicationModal);
       progress->setMinimumDuration(0);
@@ -825,7 +826,7 @@ void MainWindow::AfterStoppedLoad(const QString& path) {
   DropRecovery();
   SetCaptionStandard();
   setWindowIconText(FileNamePart(fileName_));
-  SetStatus(QStringLiteral("File %1 was not opened").arg(path));
+  SetStatus(Tr("File %1 was not opened").arg(path));
   UpdateCommandStates();
 }
 
@@ -963,7 +964,8 @@ void MainWindow::msGoToLineClick(QObject* /*sender*/) {
   const int target = std::clamp(*chosen, 1, std::max(1, mText_->lines())) - 1;
   // A line already on screen stays where it is; any other comes to the middle of the view.
   mText_->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLE, static_cast<unsigned long>(target));
-  const long shown = mText_->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(target));
+  const long shown =
+      mText_->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(target));
   const long first = mText_->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
   const long onScreen = std::max(1L, mText_->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
   const bool visible = shown >= first && shown < first + onScreen;
@@ -1036,16 +1038,14 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
   // The proposal is never the open file itself (a page.html exports to page.export.html).
   QString suggestion;
   if (fileName_ != QLatin1String(kNoFileName)) suggestion = ExportSuggestion(fileName_);
-  const QString path =
-      toolkit_.ExportDialog(this, QStringLiteral("Export to HTML"), filter, QStringLiteral(".html"), suggestion);
+  const QString path = toolkit_.ExportDialog(this, Tr("Export to HTML"), filter, QStringLiteral(".html"), suggestion);
   if (path.isEmpty()) return;
   if (fileName_ != QLatin1String(kNoFileName) && SameFile(path, fileName_)) {
-    toolkit_.ErrorMessage(this, QStringLiteral("File %1 is the open file; export it to another file").arg(path));
+    toolkit_.ErrorMessage(this, Tr("File %1 is the open file; export it to another file").arg(path));
     return;
   }
-  if (QFileInfo::exists(path) &&
-      toolkit_.Question(this, QStringLiteral("File %1 already exists. Replace it?").arg(path),
-                        QStringLiteral("Export to HTML")) != Toolkit::Answer::Yes) {
+  if (QFileInfo::exists(path) && toolkit_.Question(this, Tr("File %1 already exists. Replace it?").arg(path),
+                                                   Tr("Export to HTML")) != Toolkit::Answer::Yes) {
     return;
   }
   sExpHtml_->SetForFileOutput(true);
@@ -1167,7 +1167,8 @@ QStringList JavaRunScript(const QString& fileName, const QString& buildFolder, c
   if (pause) {
     lines << QStringLiteral("status=$?")
           // bash has no "pause": wait for one key so the terminal stays open to be read.
-          << QStringLiteral("read -r -s -n 1 -p 'Press any key to continue . . .'; echo")
+          << QStringLiteral("read -r -s -n 1 -p ") + ShellQuote(Tr("Press any key to continue . . .")) +
+                 QStringLiteral("; echo")
           << QStringLiteral("exit $status");
   }
   return lines;
@@ -1194,14 +1195,13 @@ void MainWindow::RunJava() {
   const QString javac = toolkit_.FindProgram(QStringLiteral("javac"));
   const QString java = toolkit_.FindProgram(QStringLiteral("java"));
   if (javac.isEmpty() || java.isEmpty()) {
-    const QString message =
-        javac.isEmpty()
-            ? QStringLiteral("Cannot run %1: the Java compiler \"javac\" was not found. Install a Java "
-                             "development kit (such as the package default-jdk).")
-                  .arg(name)
-            : QStringLiteral("Cannot run %1: the Java runtime \"java\" was not found. Install a Java "
-                             "runtime (such as the package default-jre).")
-                  .arg(name);
+    const QString message = javac.isEmpty()
+                                ? Tr("Cannot run %1: the Java compiler \"javac\" was not found. Install a Java "
+                                     "development kit (such as the package default-jdk).")
+                                      .arg(name)
+                                : Tr("Cannot run %1: the Java runtime \"java\" was not found. Install a Java "
+                                     "runtime (such as the package default-jre).")
+                                      .arg(name);
     SetStatus(message);
     toolkit_.ErrorMessage(this, message);
     return;
@@ -1210,15 +1210,13 @@ void MainWindow::RunJava() {
   // replace no file of the user's and no other user can swap them.
   auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ostrel-run-XXXXXX"));
   if (!folder->isValid()) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot create a folder for the run: %1").arg(folder->errorString()).toStdString());
+    throw std::runtime_error(Tr("Cannot create a folder for the run: %1").arg(folder->errorString()).toStdString());
   }
   const QString build = folder->path();
   const auto write = [](const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-      throw std::runtime_error(
-          QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()).toStdString());
+      throw std::runtime_error(Tr("Cannot create file \"%1\". %2").arg(path, file.errorString()).toStdString());
     }
   };
   const std::string_view text = mText_->BytesView();
@@ -1226,8 +1224,8 @@ void MainWindow::RunJava() {
   const QString terminal = toolkit_.FindProgram(QStringLiteral("x-terminal-emulator"));
   const QString base = name.left(name.size() - ExtensionOf(name).size());
   const QString script = build + QLatin1Char('/') + base + QStringLiteral(".sh");
-  write(script, JavaRunScript(fileName_, build, javac, java, !terminal.isEmpty()).join(QLatin1Char('\n')).toUtf8() +
-                    '\n');
+  write(script,
+        JavaRunScript(fileName_, build, javac, java, !terminal.isEmpty()).join(QLatin1Char('\n')).toUtf8() + '\n');
   runFolders_.push_back(std::move(folder));
   if (terminal.isEmpty()) {
     StartInPanel(script);
@@ -1236,9 +1234,9 @@ void MainWindow::RunJava() {
   // The script is passed as an argument, never through a shell command line.
   if (!toolkit_.StartProcess(terminal, {QStringLiteral("-e"), QStringLiteral("/bin/bash"), script},
                              QStringLiteral("."))) {
-    throw std::runtime_error(QStringLiteral("Failed to execute \"%1\"").arg(script).toStdString());
+    throw std::runtime_error(Tr("Failed to execute \"%1\"").arg(script).toStdString());
   }
-  SetStatus(QStringLiteral("%1 was started in a terminal window").arg(name));
+  SetStatus(Tr("%1 was started in a terminal window").arg(name));
 }
 
 // Without a terminal window the program's output and its end are shown in the panel under the
@@ -1257,7 +1255,7 @@ void MainWindow::StartInPanel(const QString& script) {
   runProcess_->setProcessChannelMode(QProcess::MergedChannels);
   runProcess_->setWorkingDirectory(QStringLiteral("."));
   runOutput_->clear();
-  runOutput_->appendPlainText(QStringLiteral("Running %1").arg(name));
+  runOutput_->appendPlainText(Tr("Running %1").arg(name));
   runPanel_->show();
   QProcess* process = runProcess_;
   connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
@@ -1272,20 +1270,20 @@ void MainWindow::StartInPanel(const QString& script) {
       runOutput_->insertPlainText(rest);
     }
     const QString end = status == QProcess::NormalExit
-                            ? QStringLiteral("%1 ran and ended with exit status %2").arg(name).arg(code)
-                            : QStringLiteral("%1 ran and was stopped (it crashed or was killed)").arg(name);
+                            ? Tr("%1 ran and ended with exit status %2").arg(name).arg(code)
+                            : Tr("%1 ran and was stopped (it crashed or was killed)").arg(name);
     runOutput_->appendPlainText(QStringLiteral("\n") + end);
     SetStatus(end);
   });
   connect(process, &QProcess::errorOccurred, this, [this, name](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
-    const QString message = QStringLiteral("%1 could not be run: /bin/bash could not be started").arg(name);
+    const QString message = Tr("%1 could not be run: /bin/bash could not be started").arg(name);
     runOutput_->appendPlainText(message);
     SetStatus(message);
   });
   process->setStandardInputFile(QProcess::nullDevice());
   process->start(QStringLiteral("/bin/bash"), {script});
-  SetStatus(QStringLiteral("%1 is running").arg(name));
+  SetStatus(Tr("%1 is running").arg(name));
 }
 
 // --- edit and view commands

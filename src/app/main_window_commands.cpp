@@ -40,7 +40,6 @@ QString PlainCaption(QString caption) {
   caption.remove(QLatin1Char('&'));
   return caption;
 }
-QString PlainCaption(const char* caption) { return PlainCaption(QString::fromLatin1(caption)); }
 
 // A handler that calls one of the window's commands with the row's action as the sender.
 template <auto Method>
@@ -60,7 +59,7 @@ constexpr VariantItem kPascalModes[] = {{"mvhpFpc", "FPC", "fpc"}, {"mvhpOFpc", 
                                         {"mvhpTp", "TP", "tp"},    {"mvhpDelphi", "Delphi", "delphi"},
                                         {"mvhpGpc", "GPC", "gpc"}, {"mvhpMp", "MacPas", "macpas"}};
 
-constexpr VariantItem kSqlDialects[] = {{"mvhsStan", "Standard", "standard"},     {"mvhsMysql", "MySQL", "mysql"},
+constexpr VariantItem kSqlDialects[] = {{"mvhsStan", N_("Standard"), "standard"}, {"mvhsMysql", "MySQL", "mysql"},
                                         {"mvhsSybase", "Sybase", "sybase"},       {"mvhsOracle", "Oracle", "oracle"},
                                         {"mvhsIb6", "InterBase 6", "interbase6"}, {"mvhsIngres", "Ingres", "ingres"},
                                         {"mvhsMssql2k", "MSSQL 2000", "mssql2k"}, {"mvhsMssql7", "MSSQL 7", "mssql7"}};
@@ -389,7 +388,7 @@ void MainWindow::CreateHighlighterMenu(QMenu* hl) {
       connect(sub, &QMenu::aboutToShow, this, [this, item] { RunCommand([&] { mvhAutoClick(item); }); });
       auto* group = new QActionGroup(sub);
       for (const VariantItem& v : entry.variants) {
-        QAction* a = addItem(sub, QLatin1String(v.name), QLatin1String(v.caption), &MainWindow::mvhVariantClick);
+        QAction* a = addItem(sub, QLatin1String(v.name), Tr(v.caption), &MainWindow::mvhVariantClick);
         a->setCheckable(true);
         a->setChecked(&v == &entry.variants.front());
         a->setProperty(kVariantProperty, QLatin1String(v.variant));
@@ -426,7 +425,7 @@ void MainWindow::mvhAutoClick(QObject* sender) {
   SetImage(Item("tbHL"), image);
   Item("tbHL")->setChecked(!none);
   mText_->SetHighlighter(highlighter);
-  SetHighlighterField(none || highlighter == nullptr ? QStringLiteral("Plain text") : PlainCaption(item->text()));
+  SetHighlighterField(none || highlighter == nullptr ? Tr("Plain text") : PlainCaption(item->text()));
 }
 
 void MainWindow::mvhVariantClick(QObject* sender) {

@@ -11,6 +11,7 @@
 #include "app/editor_control.h"
 #include "app/main_window.h"
 #include "app/text_encoding.h"
+#include "app/translate.h"
 
 namespace ostrel {
 
@@ -47,9 +48,9 @@ void MainWindow::CreateEncodingMenu(QMenu* menu, bool reopen) {
     // Reading finds a byte order mark by itself: UTF-8 with one is no second way to read.
     if (reopen && encoding.form == TextEncoding::Form::Utf8 && encoding.bom) continue;
     if (i > 0 && encoding.IsUnicode() != known[i - 1].IsUnicode()) menu->addSeparator();
-    auto* item = new QAction(encoding.Name(), menu);
+    auto* item = new QAction(encoding.ShownName(), menu);
     item->setObjectName(prefix + encoding.Id());
-    item->setToolTip(encoding.Name());
+    item->setToolTip(encoding.ShownName());
     item->setCheckable(true);
     item->setProperty(kEncodingProperty, static_cast<int>(i));
     item->setProperty(kHintProperty, QString());
@@ -80,7 +81,7 @@ void MainWindow::mveReopenClick(QObject* sender) {
   const std::optional<TextEncoding> encoding = EncodingOfItem(sender);
   if (!encoding) return;
   if (fileName_ == QLatin1String(kNoFileName) || !QFileInfo(fileName_).isFile()) {
-    toolkit_.PlainMessage(this, QStringLiteral("File %1 was not found").arg(fileName_));
+    toolkit_.PlainMessage(this, Tr("File %1 was not found").arg(fileName_));
     return;
   }
   // The text on screen is given up only when the user says so.
@@ -90,7 +91,7 @@ void MainWindow::mveReopenClick(QObject* sender) {
   if (!LoadDocument(fileName_, *mText_, &error, &*encoding)) {
     // The text stays as it was; a No to the save question gave up changes that are still there.
     if (mText_->Modified()) textChanged_ = true;
-    const QString failure = QStringLiteral("File %1 could not be reopened: %2").arg(fileName_, error);
+    const QString failure = Tr("File %1 could not be reopened: %2").arg(fileName_, error);
     SetStatus(failure);
     toolkit_.ErrorMessage(this, failure);
     UpdateCommandStates();
@@ -99,7 +100,7 @@ void MainWindow::mveReopenClick(QObject* sender) {
   FileLoaded(identity);
   textChanged_ = false;
   if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
-  SetStatus(QStringLiteral("File %1 was reopened as %2").arg(fileName_, mText_->FileEncoding().Name()));
+  SetStatus(Tr("File %1 was reopened as %2").arg(fileName_, mText_->FileEncoding().ShownName()));
   UpdateCommandStates();
 }
 
@@ -117,7 +118,7 @@ void MainWindow::mveSaveClick(QObject* sender) {
     if (saved) {
       textChanged_ = false;
       if (windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle().chopped(1));
-      SetStatus(QStringLiteral("File %1 was saved in %2").arg(fileName_, mText_->FileEncoding().Name()));
+      SetStatus(Tr("File %1 was saved in %2").arg(fileName_, mText_->FileEncoding().ShownName()));
       UpdateCommandStates();
     }
   }
@@ -128,16 +129,13 @@ bool MainWindow::FitsFileEncoding() {
   const TextEncoding encoding = mText_->FileEncoding();
   const int line = FirstUnencodableLine(mText_->BytesView(), encoding);
   if (line == 0) return true;
-  const QString question = QStringLiteral(
-                               "Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n\n"
-                               "Save it as UTF-8 instead?")
+  const QString question = Tr("Line %1 holds a character that %2 cannot hold, so the file cannot be saved in %2.\n\n"
+                              "Save it as UTF-8 instead?")
                                .arg(line)
-                               .arg(encoding.Name());
+                               .arg(encoding.ShownName());
   // Enter keeps the file as it is; saving it in another encoding is asked for by name.
-  if (toolkit_.Choice(this, question, QStringLiteral("Oops!"),
-                      {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")}, 1) != Toolkit::Answer::Yes) {
-    SetStatus(
-        QStringLiteral("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.Name()));
+  if (toolkit_.Choice(this, question, Tr("Oops!"), {Tr("Save as UTF-8"), Tr("Cancel")}, 1) != Toolkit::Answer::Yes) {
+    SetStatus(Tr("File %1 was not saved: line %2 does not fit %3").arg(fileName_).arg(line).arg(encoding.ShownName()));
     return false;
   }
   mText_->SetFileEncoding({});
@@ -148,8 +146,8 @@ QString MainWindow::EncodingField() const { return encodingField_ != nullptr ? e
 
 void MainWindow::ShowFileEncoding() {
   const TextEncoding& encoding = mText_->FileEncoding();
-  SetEncodingField(encoding.form == TextEncoding::Form::Bytes ? QStringLiteral("Binary file, shown as bytes")
-                                                              : encoding.Name());
+  SetEncodingField(encoding.form == TextEncoding::Form::Bytes ? Tr("Binary file, shown as bytes")
+                                                              : encoding.ShownName());
 }
 
 }  // namespace ostrel

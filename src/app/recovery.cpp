@@ -246,7 +246,8 @@ class RecoveryWriter {
       return;
     }
     // Done: the copy counts only if the file did not change while it was read.
-    const bool unchanged = IdentityOfOpenFile(sourceFd_) == copyIdentity_ && copied_ == static_cast<size_t>(copyIdentity_.size);
+    const bool unchanged =
+        IdentityOfOpenFile(sourceFd_) == copyIdentity_ && copied_ == static_cast<size_t>(copyIdentity_.size);
     if (!unchanged || ::fdatasync(copyFd_) != 0) {
       StopCopy();
       wantsSnapshot_ = true;
@@ -311,10 +312,7 @@ void RecoveryJournal::Begin(const QString& path) {
   path_ = path;
   static std::atomic<int> counter{0};
   // Started first, sorted first.
-  id_ = QStringLiteral("%1-%2-%3")
-            .arg(QDateTime::currentMSecsSinceEpoch())
-            .arg(::getpid())
-            .arg(counter.fetch_add(1));
+  id_ = QStringLiteral("%1-%2-%3").arg(QDateTime::currentMSecsSinceEpoch()).arg(::getpid()).arg(counter.fetch_add(1));
   active_ = true;
   generation_ = 0;
   pending_.clear();
@@ -335,9 +333,8 @@ void RecoveryJournal::StartFromBytes(const QString& path, std::string base) {
   Begin(path);
   const QString stem = folder_ + QLatin1Char('/') + id_;
   const std::string head = Head(path, identity, 0, false);
-  writer_->Post([w = writer_.get(), stem, head, base = std::move(base)] {
-    w->Create(stem, head, QString(), {}, &base, 0);
-  });
+  writer_->Post(
+      [w = writer_.get(), stem, head, base = std::move(base)] { w->Create(stem, head, QString(), {}, &base, 0); });
 }
 
 void RecoveryJournal::Insert(long position, std::string_view bytes) {
@@ -481,8 +478,7 @@ int ReadTries(const QString& stem) {
 QStringList OrphanedRecords(const QString& folder) {
   QStringList orphans;
   if (folder.isEmpty()) return orphans;
-  const QFileInfoList journals =
-      QDir(folder).entryInfoList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name);
+  const QFileInfoList journals = QDir(folder).entryInfoList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name);
   for (const QFileInfo& journal : journals) {
     const QString lockPath = Base(journal.filePath()) + QStringLiteral(".lock");
     const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
@@ -539,7 +535,8 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
   }
   const std::optional<std::string> journalBytes = ReadWhole(record);
   if (!journalBytes) return std::nullopt;
-  const QByteArray journal = QByteArray::fromRawData(journalBytes->data(), static_cast<qsizetype>(journalBytes->size()));
+  const QByteArray journal =
+      QByteArray::fromRawData(journalBytes->data(), static_cast<qsizetype>(journalBytes->size()));
   const std::optional<struct Head> head = ParseHead(journal);
   if (!head) return std::nullopt;
 
@@ -598,8 +595,8 @@ std::optional<RecoveredText> RecoverRecord(const QString& record) {
     if (fileUnchanged) {
       base = ReadWhole(head->path);
     } else {
-      result.problems << QStringLiteral("%1 changed before the record had its own copy; the edits are applied to "
-                                        "the file as it is now and may not fit it.")
+      result.problems << Tr("%1 changed before the record had its own copy; the edits are applied to "
+                            "the file as it is now and may not fit it.")
                              .arg(shownName);
       base = now.exists ? ReadWhole(head->path) : std::optional<std::string>(std::string());
     }

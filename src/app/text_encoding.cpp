@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/translate.h"
+
 namespace ostrel {
 
 namespace {
@@ -242,6 +244,19 @@ QString TextEncoding::Name() const {
     case Form::Bytes: return QStringLiteral("Bytes");
   }
   return {};
+}
+
+QString TextEncoding::ShownName() const {
+  switch (form) {
+    case Form::Utf8: return bom ? Tr("UTF-8 with BOM") : Name();
+    case Form::Utf16LE:
+    case Form::Utf16BE:
+    case Form::Utf32LE:
+    case Form::Utf32BE: return bom ? Name() : Tr("%1 without BOM").arg(TextEncoding{form, true}.Name());
+    case Form::Bytes: return Tr("Bytes");
+    case Form::SingleByte: break;
+  }
+  return Name();
 }
 
 QString TextEncoding::Id() const {

@@ -31,6 +31,9 @@ struct TextEncoding {
   // As the menus and the status bar show it: "UTF-8", "UTF-8 with BOM", "UTF-16 LE",
   // "Windows-1251", "Bytes".
   [[nodiscard]] QString Name() const;
+  // The name in the window's language ("UTF-16 LE без BOM"); Name stays the English one that
+  // items' names come from.
+  [[nodiscard]] QString ShownName() const;
   // The name's letters and digits only ("UTF8withBOM", "Windows1251"): part of the menu items'
   // names.
   [[nodiscard]] QString Id() const;

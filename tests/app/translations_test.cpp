@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/po_translator.h"
+#include "app/text_encoding.h"
 #include "app/translations.h"
 #include "highlight/highlighter_strings.h"
 #include "recent/history_files.h"
@@ -137,7 +138,7 @@ void TranslationsTest::RussianWindowEverywhere() {
   ScriptedToolkit tk;
   MainWindow w(tk);
   // Every menu of the menu bar and every item in it, submenus included, is in Russian (the
-  // language names of View > Syntax HighLight excepted).
+  // language names of View > Syntax HighLight and the encodings' names excepted).
   const auto isEnglish = [](const QString& text) {
     return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))) &&
            !text.contains(QRegularExpression(QString::fromUtf8("[А-Яа-яЁё]")));
@@ -147,7 +148,9 @@ void TranslationsTest::RussianWindowEverywhere() {
     for (QAction* a : menu->actions()) {
       if (a->isSeparator() || a->text().isEmpty()) continue;
       if (isEnglish(a->text())) englishLeft << menu->objectName() + QLatin1Char('/') + a->text();
-      if (a->menu() != nullptr && a->objectName() != QLatin1String("mvHL")) check(a->menu());
+      const bool names = a->objectName() == QLatin1String("mvHL") || a->objectName() == QLatin1String("mveReopen") ||
+                         a->objectName() == QLatin1String("mveSave");
+      if (a->menu() != nullptr && !names) check(a->menu());
     }
   };
   QStringList titles;
@@ -155,9 +158,16 @@ void TranslationsTest::RussianWindowEverywhere() {
     titles << top->text();
     check(top->menu());
   }
-  QCOMPARE(titles, QStringList({"Файл", "Правка", "Поиск", "Вид", "?"}));
+  QCOMPARE(titles, QStringList({"&Файл", "&Правка", "П&оиск", "&Вид", "&?"}));
   QVERIFY2(englishLeft.isEmpty(), qPrintable(englishLeft.join(QStringLiteral(", "))));
-  QCOMPARE(w.Item("mfOpen")->text(), QString::fromUtf8("Открыть ..."));
+  QCOMPARE(w.Item("mfOpen")->text(), QString::fromUtf8("&Открыть ..."));
+  // The toolbar shows a caption without its access key; a name stays a name.
+  QCOMPARE(w.Item("mfReOpen")->iconText(), QString::fromUtf8("Открыть заново"));
+  QCOMPARE(w.Item("mverWindows1251")->text(), QStringLiteral("Windows-1251"));
+  QCOMPARE(w.Item("mvesUTF16LE")->text(), QStringLiteral("UTF-16 LE"));
+  const TextEncoding utf16{TextEncoding::Form::Utf16LE, false};
+  QCOMPARE(utf16.ShownName(), QString::fromUtf8("UTF-16 LE без BOM"));
+  QCOMPARE(utf16.Name(), QStringLiteral("UTF-16 LE without BOM"));
   QCOMPARE(w.Item("mvhNone")->text(), QString::fromUtf8("Нет"));
   QCOMPARE(w.Item("mfSave")->toolTip(), QString::fromUtf8("Сохранить текущий файл"));
   QVERIFY(w.SumFilter().startsWith(QString::fromUtf8("Все поддерживаемые типы|*.txt;")));
@@ -185,7 +195,7 @@ void TranslationsTest::UnknownLanguageStaysEnglish() {
   QCOMPARE(InstallTranslations(*QCoreApplication::instance(), {"ru"}, QStringLiteral("/nonexistent")), QString());
   ScriptedToolkit tk;
   MainWindow w(tk);
-  QCOMPARE(w.Menu("mFile")->title(), QStringLiteral("File"));
+  QCOMPARE(w.Menu("mFile")->title(), QStringLiteral("&File"));
   tk.answers = {Toolkit::Answer::No};
   QVERIFY(!w.close());
   QCOMPARE(tk.log.value(0), QStringLiteral("question|Oops!|Do you really want to exit?"));
