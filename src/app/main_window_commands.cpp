@@ -260,6 +260,8 @@ void MainWindow::CreateCommands() {
     } else if (row.opens != MenuId::None && row.menu != MenuId::None) {
       QMenu* menu = parent != nullptr ? parent->addMenu(Tr(row.caption)) : menuBar()->addMenu(Tr(row.caption));
       menu->setObjectName(name);
+      // The menu's own window carries its caption, for a torn-off menu and for assistive tools.
+      menu->setWindowTitle(PlainCaption(menu->title()));
       menu->setToolTipsVisible(true);
       menus_[name] = menu;
       menuOf[row.opens] = menu;
@@ -378,6 +380,7 @@ void MainWindow::CreateHighlighterMenu(QMenu* hl) {
       // Opening the submenu already chooses the highlighter, as a click would.
       QMenu* sub = hl->addMenu(caption);
       sub->setObjectName(name);
+      sub->setWindowTitle(caption);
       sub->setToolTipsVisible(true);
       menus_[name] = sub;
       item = sub->menuAction();
