@@ -3,24 +3,32 @@
 // at line 500,000 until restyled, a caret move there, a jump to the middle, and peak memory.
 // Prints the figures; it never fails.  Usage: ostrel-window-bench [LINES] [ini|pas]
 // With the argument "longlines": a key's cost against the length of the line it is typed on; with
-// "open FILE": opening FILE with the C++ highlighter, then a key at its end.
+// "open FILE": opening FILE with the C++ highlighter, then a key at its end; with "files FILE": the
+// whole window opening FILE, then Save As, Export to HTML and Replace All on it, each with the
+// progress box it shows when slow.
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/document_file.h"
 #include "app/editor_control.h"
+#include "app/find_bar.h"
 #include "app/main_window.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/registry.h"
+#include "scripted_toolkit.h"
 
 namespace {
 
@@ -142,6 +150,47 @@ int OpenFile(const QString& path) {
   return 0;
 }
 
+// The window's file commands on FILE, one after the other, as a person would run them; the saved
+// and exported files go to a temporary folder beside nothing else.
+int FileCommands(const QString& path) {
+  QTemporaryDir dir;
+  // The recovery record of the changed text goes there too.
+  qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+  ostrel::test::ScriptedToolkit tk;
+  ostrel::MainWindow w(tk);
+  w.resize(900, 700);
+  w.show();
+  const auto timed = [&](const char* what, const std::function<void()>& run, const QString& out = {}) {
+    const double c0 = CpuMs();
+    const auto t0 = Clock::now();
+    run();
+    const auto t1 = Clock::now();
+    std::printf("%-14s %8.0f ms (CPU %6.0f ms)%s; status \"%s\"; peak RSS %.0f MB\n", what, Ms(t0, t1), CpuMs() - c0,
+                out.isEmpty() ? "" : qPrintable(QStringLiteral(", %1 MB written").arg(QFileInfo(out).size() >> 20)),
+                qPrintable(w.StatusText()), PeakRssKb() / 1024.0);
+    std::fflush(stdout);
+  };
+  tk.openPaths = {path};
+  timed("open", [&] { w.Item("mfOpen")->trigger(); });
+  w.mText()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  Key(w.mText(), Qt::Key_X, QStringLiteral("x"));
+  w.mText()->Settle();
+  const QString saved = dir.filePath("saved" + ostrel::ExtensionOf(path));
+  tk.savePaths = {saved};
+  const auto saveAs = [&] { w.Item("mfSaveAs")->trigger(); };
+  timed("save as", saveAs, saved);
+  const QString exported = dir.filePath("exported.html");
+  tk.savePaths = {exported};
+  const auto exportHtml = [&] { w.Item("mfExpHtml")->trigger(); };
+  timed("export", exportHtml, exported);
+  w.Item("MenuItem12")->trigger();
+  // A word found once in a few lines: the runs of lines Replace All changes stay one line long.
+  w.FindBarWidget()->FindEdit()->setText(QStringLiteral("large"));
+  w.FindBarWidget()->ReplaceEdit()->setText(QStringLiteral("big"));
+  timed("replace all", [&] { w.FindBarWidget()->ReplaceAll(); });
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -149,6 +198,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "longlines") return LongLines();
   if (argc > 2 && std::string(argv[1]) == "open") return OpenFile(QString::fromLocal8Bit(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "files") return FileCommands(QString::fromLocal8Bit(argv[2]));
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
   const bool pascal = argc > 2 && std::string(argv[2]) == "pas";

@@ -34,6 +34,10 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   ~Fd() { Close(); }
   [[nodiscard]] int get() const { return fd_; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
   // The error of close itself counts: some file systems report a failed write only there.
   bool Close() {
     if (fd_ < 0) return true;
@@ -387,19 +391,23 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error, co
   return true;
 }
 
-bool SaveDocument(const QString& path, const EditorControl& editor, QString* error) {
+bool SaveDocument(const QString& path, const EditorControl& editor, QString* error, const SaveHooks& hooks) {
   std::string encoded;
   std::string_view bytes;
   if (!FileBytes(editor, encoded, bytes, error)) return false;
-  return WriteFileBytes(path, bytes, error);
+  return WriteFileBytes(path, bytes, error, hooks);
 }
 
 namespace {
 
-// Writes `bytes` over the file `fd` holds open, after copying its old bytes to a safety copy; a
-// failure puts the old bytes back. The copy lives in the state folder, so a read-only folder
-// beside the file does not stop the save.
-bool WriteInPlace(int fd, const struct stat& st, std::string_view bytes, QString* error) {
+// Saves are written in pieces of this size, so that their progress can be shown and a stop comes
+// soon after it is asked for.
+constexpr size_t kWritePiece = size_t{1} << 20;
+
+// Writes the bytes of `source` (read from its start) over the file `fd` holds open, after
+// copying its old bytes to a safety copy; a failure puts the old bytes back. The copy lives in the
+// state folder, so a read-only folder beside the file does not stop the save.
+bool WriteInPlace(int fd, const struct stat& st, int source, off_t size, QString* error) {
   QTemporaryFile copy(StateSubfolder(QStringLiteral("safety")) + QStringLiteral("/copy-XXXXXX"));
   if (!copy.open()) {
     // An unwritable state folder need not stop the save: the temporary folder holds the copy.
@@ -415,9 +423,7 @@ bool WriteInPlace(int fd, const struct stat& st, std::string_view bytes, QString
   }
   // Written before it shrinks: until the end the file keeps its old blocks, so a full disk is met
   // (if at all) only past the old length.
-  if (WriteAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0) {
-    return true;
-  }
+  if (CopyAll(source, fd) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0) return true;
   *error = SystemReason(errno);
   const bool restored = CopyAll(copy.handle(), fd) && ::ftruncate(fd, st.st_size) == 0 && ::fsync(fd) == 0;
   if (!restored) {
@@ -429,90 +435,183 @@ bool WriteInPlace(int fd, const struct stat& st, std::string_view bytes, QString
 
 }  // namespace
 
-bool WriteFileBytes(const QString& path, std::string_view bytes, QString* errorOut) {
+bool WriteFileBytes(const QString& path, std::string_view bytes, QString* errorOut, const SaveHooks& hooks) {
   QString ignored;
   QString* error = errorOut != nullptr ? errorOut : &ignored;
-  const QByteArray target = SaveTarget(path);
-  const QByteArray folder = FolderOf(target);
-  const QString folderName = QFile::decodeName(folder);
+  error->clear();
+  FileReplacement file;
+  if (!file.Begin(path, error)) return false;
+  const auto total = static_cast<qint64>(bytes.size());
+  do {
+    const std::string_view piece = bytes.substr(0, kWritePiece);
+    bytes.remove_prefix(piece.size());
+    if (!file.Write(piece)) break;
+    if (hooks.progress && !hooks.progress(file.Written(), total, true)) {
+      file.Drop();
+      return false;
+    }
+  } while (!bytes.empty());
+  if (hooks.progress) hooks.progress(file.Written(), total, false);
+  return file.Finish(error);
+}
+
+struct FileReplacement::State {
+  QByteArray target;  // the file replaced: a symbolic link's target, else the path
+  QByteArray folder;
   struct stat st {};
-  const bool exists = ::stat(target.constData(), &st) == 0;
-  if (!exists && errno != ENOENT) {
+  bool exists = false;
+  // Written over the file in place; the pieces then wait in `staged`.
+  bool inPlace = false;
+  Fd file;  // in place: the file, held open since Begin
+  // Beside the file: the temporary file that is renamed over it.
+  QByteArray temp;
+  Fd tempFd;
+  std::unique_ptr<QTemporaryFile> staged;
+  off_t written = 0;
+  int writeError = 0;  // errno of the first write that failed
+
+  [[nodiscard]] int Out() const { return inPlace ? staged->handle() : tempFd.get(); }
+  void RemoveTemp() {
+    tempFd.Close();
+    if (!temp.isEmpty()) ::unlink(temp.constData());
+    temp.clear();
+  }
+};
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() { Drop(); }
+
+void FileReplacement::Drop() {
+  if (state_ != nullptr) state_->RemoveTemp();
+  state_.reset();
+}
+
+qint64 FileReplacement::Written() const { return state_ != nullptr ? state_->written : 0; }
+
+bool FileReplacement::Begin(const QString& path, QString* error) {
+  Drop();
+  auto s = std::make_unique<State>();
+  s->target = SaveTarget(path);
+  s->folder = FolderOf(s->target);
+  const QString folderName = QFile::decodeName(s->folder);
+  s->exists = ::stat(s->target.constData(), &s->st) == 0;
+  if (!s->exists && errno != ENOENT) {
     *error = SystemReason(errno);
     return false;
   }
-  if (exists) {
-    if (std::optional<QString> reason = NotRegularReason(st)) {
+  if (s->exists) {
+    if (std::optional<QString> reason = NotRegularReason(s->st)) {
       *error = *reason;
       return false;
     }
-    if (OnPseudoFileSystem(target)) {
+    if (OnPseudoFileSystem(s->target)) {
       *error = Tr("it is a system file, not a regular file");
       return false;
     }
   }
-  const bool mayRename = ::access(folder.constData(), W_OK | X_OK) == 0;
+  const bool mayRename = ::access(s->folder.constData(), W_OK | X_OK) == 0;
+  const int renameError = errno;
   // A rename gives the file a new inode: the other names of a hard link would keep the old text,
   // and only root can hand a new file to another owner.
-  const bool inPlace = exists && (!mayRename || st.st_nlink > 1 || (::geteuid() != 0 && st.st_uid != ::geteuid()));
-  if (inPlace) {
-    Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) {
+  s->inPlace = s->exists && (!mayRename || s->st.st_nlink > 1 || (::geteuid() != 0 && s->st.st_uid != ::geteuid()));
+  if (s->inPlace) {
+    s->file.Reset(::open(s->target.constData(), O_RDWR | O_CLOEXEC));
+    if (s->file.get() < 0) {
       // The file itself refuses: say so, and what else the folder would have allowed.
       *error = errno == EACCES ? Tr("permission denied: the file is read-only") : SystemReason(errno);
       return false;
     }
-    if (!WriteInPlace(fd.get(), st, bytes, error)) return false;
-    if (!fd.Close()) {
-      *error = SystemReason(errno);
-      return false;
+    // The new bytes wait beside the safety copies until they are complete.
+    s->staged =
+        std::make_unique<QTemporaryFile>(StateSubfolder(QStringLiteral("safety")) + QStringLiteral("/new-XXXXXX"));
+    if (!s->staged->open()) {
+      s->staged->setFileTemplate(QDir::tempPath() + QStringLiteral("/ostrel-new-XXXXXX"));
+      if (!s->staged->open()) {
+        *error = QStringLiteral("no temporary file could be made: ") + s->staged->errorString();
+        return false;
+      }
     }
+    state_ = std::move(s);
     return true;
   }
   if (!mayRename) {
-    *error = SystemReason(errno, folderName);
+    *error = SystemReason(renameError, folderName);
     return false;
   }
-  if (exists && ::access(target.constData(), W_OK) != 0) {
+  if (s->exists && ::access(s->target.constData(), W_OK) != 0) {
     // A read-only file stays read-only, even where the folder would let us replace it.
     *error = Tr("permission denied: the file is read-only");
     return false;
   }
-  QByteArray temp = folder + "/." + target.mid(target.lastIndexOf('/') + 1) + ".ostrel-XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) {
+  QByteArray temp = s->folder + "/." + s->target.mid(s->target.lastIndexOf('/') + 1) + ".ostrel-XXXXXX";
+  s->tempFd.Reset(::mkostemp(temp.data(), O_CLOEXEC));
+  if (s->tempFd.get() < 0) {
     *error = SystemReason(errno, errno == EACCES || errno == EPERM ? folderName : QString());
     return false;
   }
-  const auto fail = [&] {
-    *error = SystemReason(errno);
-    ::unlink(temp.constData());
+  s->temp = temp;
+  state_ = std::move(s);
+  return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+  if (state_ == nullptr) return false;
+  State& s = *state_;
+  if (s.writeError != 0) return false;
+  if (!WriteAll(s.Out(), bytes, s.written)) {
+    s.writeError = errno;
+    return false;
+  }
+  s.written += static_cast<off_t>(bytes.size());
+  return true;
+}
+
+bool FileReplacement::Finish(QString* error) {
+  if (state_ == nullptr) {
+    *error = QStringLiteral("nothing was written");
+    return false;
+  }
+  State& s = *state_;
+  error->clear();
+  const auto fail = [&](int reason) {
+    *error = SystemReason(reason);
+    Drop();
     return false;
   };
-  if (!WriteAll(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0) return fail();
-  if (exists) {
+  if (s.writeError != 0) return fail(s.writeError);
+  if (s.inPlace) {
+    const bool done = WriteInPlace(s.file.get(), s.st, s.staged->handle(), s.written, error) && s.file.Close();
+    if (!done && error->isEmpty()) *error = SystemReason(errno);
+    Drop();
+    return done;
+  }
+  const int fd = s.tempFd.get();
+  if (::fsync(fd) != 0) return fail(errno);
+  if (s.exists) {
     // Owner and group first: changing them clears the set-user-ID and set-group-ID bits.
-    if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0 && ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+    if (::fchown(fd, s.st.st_uid, s.st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), s.st.st_gid) != 0) {
       // A group we do not belong to: the file is written in place, where it keeps it.
-      ::unlink(temp.constData());
-      Fd same(::open(target.constData(), O_RDWR | O_CLOEXEC));
-      if (same.get() < 0) {
-        *error = SystemReason(errno);
-        return false;
-      }
-      return WriteInPlace(same.get(), st, bytes, error) && same.Close();
+      Fd same(::open(s.target.constData(), O_RDWR | O_CLOEXEC));
+      if (same.get() < 0) return fail(errno);
+      const bool done = WriteInPlace(same.get(), s.st, fd, s.written, error) && same.Close();
+      if (!done && error->isEmpty()) *error = SystemReason(errno);
+      Drop();
+      return done;
     }
-    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) return fail();
+    if (::fchmod(fd, s.st.st_mode & 07777) != 0) return fail(errno);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd.get(), 0666 & ~mask) != 0) return fail();
+    if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
   }
-  if (!fd.Close()) return fail();
-  if (::rename(temp.constData(), target.constData()) != 0) return fail();
+  if (!s.tempFd.Close()) return fail(errno);
+  if (::rename(s.temp.constData(), s.target.constData()) != 0) return fail(errno);
+  s.temp.clear();
   // The new name is on disk only when its folder is.
-  Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(::open(s.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
+  state_.reset();
   return true;
 }
 

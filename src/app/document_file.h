@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -87,10 +88,49 @@ bool LoadDocument(const QString& path, EditorControl& editor, QString* error = n
 inline bool LoadDocument(const QString& path, EditorControl& editor, QString* error, const LoadHooks& hooks) {
   return LoadDocument(path, editor, error, nullptr, hooks);
 }
+// What a save asks of its caller on the way; may be empty.
+struct SaveHooks {
+  // Called after every piece written with the bytes written so far, and once more with `mayStop`
+  // false just before the file is replaced. While `mayStop` is true, false stops the save: the
+  // file stays as it was. Once it is false the answer is not asked for.
+  std::function<bool(qint64 done, qint64 total, bool mayStop)> progress;
+};
+
 // Writes the editor's text to `path` in the editor's file encoding. False with `error` set when
-// that fails (or a character does not fit the encoding); the file is then as it was.
-bool SaveDocument(const QString& path, const EditorControl& editor, QString* error = nullptr);
+// that fails (or a character does not fit the encoding); the file is then as it was. Stopped
+// through `hooks`: false with `error` empty, the file as it was.
+bool SaveDocument(const QString& path, const EditorControl& editor, QString* error = nullptr,
+                  const SaveHooks& hooks = {});
 // Replaces the file at `path` (or the file a symbolic link there names) by `bytes`, as above.
-bool WriteFileBytes(const QString& path, std::string_view bytes, QString* error = nullptr);
+bool WriteFileBytes(const QString& path, std::string_view bytes, QString* error = nullptr, const SaveHooks& hooks = {});
+
+// A file replaced by bytes that come in pieces (a save, an export made as it is written). The
+// pieces go to a temporary file; only Finish makes them the file's, by a rename or, where a rename
+// would lose something, by writing them over the file after a safety copy. Until then the file is
+// untouched: a replacement dropped, failed or destroyed unfinished leaves it as it was and leaves
+// no temporary file behind.
+class FileReplacement {
+ public:
+  FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Starts replacing the file at `path` (or a symbolic link's target). False with `error` set
+  // when that cannot be done: not a regular file, no permission, no room for the temporary file.
+  bool Begin(const QString& path, QString* error);
+  // Adds bytes behind those written; false once a write failed (Finish then says why).
+  bool Write(std::string_view bytes);
+  [[nodiscard]] qint64 Written() const;
+  // Makes the bytes written the file's. False with `error` set when that fails; the file is then
+  // as it was.
+  bool Finish(QString* error);
+  // Gives the replacement up; the file stays as it was.
+  void Drop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace ostrel

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "app/editor_control.h"
+#include "app/progress_box.h"
 #include "app/translate.h"
 
 namespace ostrel {
@@ -68,7 +69,7 @@ Decoded Next(const unsigned char* p, const unsigned char* end) {
 
 }  // namespace
 
-void DecodedText::Assign(std::string_view bytes) {
+bool DecodedText::Assign(std::string_view bytes, const std::function<bool(qint64 done, qint64 total)>& progress) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto n = static_cast<long>(bytes.size());
   byteCount_ = n;
@@ -80,6 +81,11 @@ void DecodedText::Assign(std::string_view bytes) {
   long byte = 0;
   marks_.reserve(static_cast<size_t>(n / kMarkEvery + 1));
   while (byte < n) {
+    // Every 8192 marks: about a megabyte.
+    if (progress && (marks_.size() & 0x1FFF) == 0x1FFF && !progress(byte, n)) {
+      text_.truncate(unit);
+      return false;
+    }
     marks_.push_back({unit, byte});
     // A block of code points between two marks; runs of ASCII are copied in one tight loop.
     long left = std::min<long>(kMarkEvery, n - byte);
@@ -103,6 +109,7 @@ void DecodedText::Assign(std::string_view bytes) {
   }
   text_.truncate(unit);
   if (marks_.empty()) marks_.push_back({0, 0});
+  return true;
 }
 
 DecodedText::Step DecodedText::StepAt(qsizetype unit) const {
@@ -407,17 +414,22 @@ std::optional<QRegularExpression> FindBar::Expression() {
   return re;
 }
 
-const DecodedText& FindBar::Document() {
+const DecodedText& FindBar::Document() { return *Document({}); }
+
+const DecodedText* FindBar::Document(const std::function<bool(qint64 done, qint64 total)>& progress) {
   if (documentStale_) {
     editor_->Settle();
     // Read in place: the control's buffer stays put until the next edit, and the decoding
     // copies what it needs.
     const long length = editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const auto* p = reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    document_.Assign(p != nullptr ? std::string_view(p, static_cast<size_t>(length)) : std::string_view());
+    if (!document_.Assign(p != nullptr ? std::string_view(p, static_cast<size_t>(length)) : std::string_view(),
+                          progress)) {
+      return nullptr;
+    }
     documentStale_ = false;
   }
-  return document_;
+  return &document_;
 }
 
 std::pair<long, long> FindBar::Selection() const {
@@ -553,7 +565,7 @@ long MovedByEdits(long pos, const std::vector<FindBar::Edit>& edits, const std::
 
 }  // namespace
 
-void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByteArray>& texts) {
+void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByteArray>& texts, ProgressBox& progress) {
   // The edits are made as one undo step, and as few changes of the control's text as keep the
   // change marks where they were: one per run of lines that all hold a match, built in one pass
   // from the text and its matches. Millions of matches made as many changes took seconds, and
@@ -580,6 +592,10 @@ void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByte
   QByteArray bytes;
   editor_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    // Painted only: nothing may run while the text is half replaced.
+    if ((run - runs.rbegin()) % 1024 == 0) {
+      progress.Paint(static_cast<qint64>(run - runs.rbegin()), static_cast<qint64>(runs.size()));
+    }
     const long start = edits[run->first].start;
     const long end = edits[run->last - 1].end;
     // The bytes of the run where they lie: the control's gap stands behind them, past the runs
@@ -611,8 +627,15 @@ int FindBar::ReplaceAll() {
   std::vector<QByteArray> texts;
   const bool expand = regexBox_->isChecked() && replaceEdit_->text().contains(QLatin1Char('\\'));
   if (!expand) texts.push_back(replaceEdit_->text().toUtf8());
+  // Finding the matches of a large text shows how far it is once it takes half a second, and may
+  // be cancelled: the text changes only after the last match is found.
+  ProgressBox progress(window(), Tr("Finding \"%1\"").arg(findEdit_->text()));
+  // Decoding the text is the first half of the finding, the search the second.
+  const qint64 length = editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
   {
-    const DecodedText& doc = Document();
+    const DecodedText* decoded = Document([&](qint64 done, qint64) { return progress.Step(done, 2 * length); });
+    if (decoded == nullptr) return ReplaceAllCancelled();
+    const DecodedText& doc = *decoded;
     QRegularExpressionMatchIterator it = re->globalMatch(doc.Text());
     qsizetype lastUnit = 0;
     long lastByte = 0;
@@ -629,8 +652,10 @@ int FindBar::ReplaceAll() {
       lastUnit = m.capturedEnd();
       lastByte = end;
       edits.push_back({start, end, index});
+      if ((edits.size() & 0x3FF) == 0 && !progress.Step(length + lastByte, 2 * length)) break;
     }
   }
+  if (progress.Cancelled()) return ReplaceAllCancelled();
   const int count = static_cast<int>(edits.size());
   if (count == 0) {
     const QString text = Tr("\"%1\" was not found").arg(findEdit_->text());
@@ -638,7 +663,10 @@ int FindBar::ReplaceAll() {
     emit status(text);
     return 0;
   }
-  ApplyEdits(edits, texts);
+  // The replacing itself cannot stop half-way: Cancel goes.
+  progress.SetCancellable(false);
+  progress.SetText(count == 1 ? Tr("Replacing 1 match") : Tr("Replacing %1 matches").arg(count));
+  ApplyEdits(edits, texts, progress);
   // The window hears of the edit now, so its own note does not come after this one.
   editor_->Settle();
   const QString text = count == 1 ? Tr("Replaced 1 match") : Tr("Replaced %1 matches").arg(count);
@@ -646,6 +674,13 @@ int FindBar::ReplaceAll() {
   emit status(text);
   ScheduleHighlight();
   return count;
+}
+
+int FindBar::ReplaceAllCancelled() {
+  const QString text = Tr("Replace All was cancelled; the text is unchanged");
+  SetMessage(text, false);
+  emit status(text);
+  return 0;
 }
 
 void FindBar::ScheduleHighlight() {

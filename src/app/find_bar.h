@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QToolBar>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ class QWidget;
 namespace ostrel {
 
 class EditorControl;
+class ProgressBox;
 
 // UTF-16 text of a byte range with a map between byte and UTF-16 offsets. A byte that does not
 // belong to a valid UTF-8 sequence becomes one U+FFFD, so every offset maps back exactly.
@@ -29,8 +31,10 @@ class DecodedText {
  public:
   DecodedText() = default;
   explicit DecodedText(std::string_view bytes) { Assign(bytes); }
-  // Decodes `bytes` afresh, reusing the memory of the previous text.
-  void Assign(std::string_view bytes);
+  // Decodes `bytes` afresh, reusing the memory of the previous text. `progress` is told the bytes
+  // decoded every so often; when it answers false the decoding stops there and false is returned
+  // (the text then holds only a part).
+  bool Assign(std::string_view bytes, const std::function<bool(qint64 done, qint64 total)>& progress = {});
 
   [[nodiscard]] const QString& Text() const { return text_; }
   // UTF-16 offset of a byte offset (a byte inside a sequence maps to the sequence's start).
@@ -136,14 +140,18 @@ class FindBar : public QToolBar {
   void PatternEdited();
   void OptionsChanged();
   void ScheduleHighlight();
-  void ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByteArray>& texts);
+  // Says that Replace All was cancelled; returns the number replaced (none).
+  int ReplaceAllCancelled();
+  void ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByteArray>& texts, ProgressBox& progress);
   void HighlightVisible();
   void ClearHighlight();
   void SelectMatch(const TextMatch& match);
   void SetMessage(const QString& text, bool error);
   // The expression of the current options, or none (with the reason shown) when it is invalid.
   [[nodiscard]] std::optional<QRegularExpression> Expression();
+  // Decoded first when stale; a decoding stopped through `progress` returns none.
   [[nodiscard]] const DecodedText& Document();
+  [[nodiscard]] const DecodedText* Document(const std::function<bool(qint64 done, qint64 total)>& progress);
   [[nodiscard]] std::pair<long, long> Selection() const;
 
   EditorControl* editor_;

@@ -10,7 +10,6 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -22,7 +21,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSettings>
@@ -39,6 +37,7 @@
 #include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/find_bar.h"
+#include "app/progress_box.h"
 #include "app/recovery.h"
 #include "app/state_folder.h"
 #include "app/translate.h"
@@ -46,6 +45,7 @@
 #include "export/html_exporter.h"
 #include "highlight/highlighter.h"
 #include "highlight/lang/registry.h"
+#include "highlight/text_buffer.h"
 #include "recent/history_files.h"
 
 namespace ostrel {
@@ -84,6 +84,37 @@ class PlainTextHighlighter : public CustomHighlighter {
  private:
   int length_ = 0;
   bool end_ = true;
+};
+
+// The export's own copy of the lines: all of them in one block, each followed by a 0 byte (which
+// lets the scanners read them in place). On a text of millions of lines this costs a fraction of
+// the time and memory of a string per line.
+class PackedLines final : public TextBuffer {
+ public:
+  void Reserve(size_t bytes, size_t lines) {
+    bytes_.reserve(bytes + lines);
+    starts_.reserve(lines + 1);
+  }
+  void Add(std::string_view line) {
+    starts_.push_back(bytes_.size());
+    bytes_.append(line);
+    bytes_.push_back('\0');
+  }
+  void DropLast() {
+    bytes_.resize(starts_.back());
+    starts_.pop_back();
+  }
+  [[nodiscard]] int LineCount() const override { return static_cast<int>(starts_.size()); }
+  [[nodiscard]] std::string_view Line(int line) const override {
+    const auto i = static_cast<size_t>(line);
+    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
+    return {bytes_.data() + starts_[i], end - 1 - starts_[i]};
+  }
+  [[nodiscard]] bool ZeroTerminatedLines() const override { return true; }
+
+ private:
+  std::string bytes_;
+  std::vector<size_t> starts_;
 };
 
 // Whether two paths name one file (through links too); a path that does not exist is only itself.
@@ -798,25 +829,11 @@ bool MainWindow::LoadWithProgress(QString* error, bool* stopped) {
     return toolkit_.Question(this, text, Tr("Oops!")) == Toolkit::Answer::Yes;
   };
   // A load that takes longer than half a second shows how far it is and can be stopped.
-  std::unique_ptr<QProgressDialog> progress;
-  QElapsedTimer clock;
-  clock.start();
-  *stopped = false;
-  hooks.progress = [&](qint64 done, qint64 total) {
-    constexpr qint64 kKB = 1024;
-    if (!progress && clock.elapsed() >= 500 && done < total) {
-      progress = std::make_unique<QProgressDialog>(Tr("Opening %1").arg(fileName_), Tr("Cancel"), 0,
-                                                   static_cast<int>(total / kKB), this);
-      progress->setWindowTitle(QLatin1String(kProgramTitle));
-      progress->setWindowModality(Qt::ApplicationModal);
-      progress->setMinimumDuration(0);
-    }
-    if (!progress) return true;
-    progress->setValue(static_cast<int>(done / kKB));
-    *stopped = progress->wasCanceled();
-    return !*stopped;
-  };
-  return LoadDocument(fileName_, *mText_, error, hooks);
+  ProgressBox progress(this, Tr("Opening %1").arg(fileName_));
+  hooks.progress = [&](qint64 done, qint64 total) { return progress.Step(done, total); };
+  const bool loaded = LoadDocument(fileName_, *mText_, error, hooks);
+  *stopped = !loaded && progress.Cancelled();
+  return loaded;
 }
 
 void MainWindow::AfterStoppedLoad(const QString& path) {
@@ -872,7 +889,23 @@ bool MainWindow::SaveToFileName() {
   }
   if (!FitsFileEncoding()) return false;
   QString error;
-  if (!SaveDocument(fileName_, *mText_, &error)) {
+  bool saved = false;
+  {
+    // A save that takes longer than half a second shows how far it is; it can be stopped only
+    // while the old file is still whole, and a stopped save leaves the text as changed as it was.
+    ProgressBox progress(this, Tr("Saving %1").arg(fileName_));
+    SaveHooks hooks;
+    hooks.progress = [&](qint64 done, qint64 total, bool mayStop) {
+      progress.SetCancellable(mayStop);
+      return progress.Step(done, total);
+    };
+    saved = SaveDocument(fileName_, *mText_, &error, hooks);
+  }
+  if (!saved) {
+    if (error.isEmpty()) {
+      SetStatus(Tr("File %1 was not saved: the save was cancelled").arg(fileName_));
+      return false;
+    }
     const QString message = Tr("File %1 was not saved: %2").arg(fileName_, error);
     SetStatus(message);
     toolkit_.ErrorMessage(this, message);
@@ -910,6 +943,9 @@ bool MainWindow::mfSaveAsClick(QObject* /*sender*/) {
 }
 
 void MainWindow::CheckDisk() {
+  // Not in the middle of a slow save or export (a reload would change the text under it): the file
+  // is checked at the next activation, and before every save.
+  if (ProgressBox::WorkRunning()) return;
   if (checkingDisk_ || fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName) || !disk_.exists) return;
   const DiskIdentity now = IdentityOf(fileName_);
   if (now == disk_ || (now.exists && now == diskAsked_)) return;
@@ -1048,21 +1084,75 @@ void MainWindow::mfExpHtmlClick(QObject* /*sender*/) {
                                                    Tr("Export to HTML")) != Toolkit::Answer::Yes) {
     return;
   }
+  // The box is gone and the editor paints again before anything is said.
+  QString error;
+  switch (ExportToFile(path, &error)) {
+    case ExportEnd::Aborted: return;
+    case ExportEnd::Cancelled:
+      SetStatus(Tr("Export to %1 was cancelled; no file was written").arg(path));
+      return;
+    case ExportEnd::Failed: toolkit_.ErrorMessage(this, error); return;
+    case ExportEnd::Written:
+      SetStatus(Tr("File %1 was exported to %2").arg(fileName_, path));
+      return;
+  }
+}
+
+MainWindow::ExportEnd MainWindow::ExportToFile(const QString& path, QString* error) {
   sExpHtml_->SetForFileOutput(true);
   CustomHighlighter* highlighter = mText_->Highlighter();
   sExpHtml_->SetHighlighter(highlighter != nullptr ? highlighter : plainExport_.get());
-  // The exporter shows the editor's highlighter (or none) again once the file is written.
-  const auto restore = qScopeGuard([&] { sExpHtml_->SetHighlighter(highlighter); });
+  // An export that takes longer than half a second shows how far it is and can be cancelled. The
+  // copy of the lines and their export take about half of the time each.
+  ProgressBox progress(this, Tr("Exporting %1 to %2").arg(fileName_, path));
+  // While the box lets the desktop in, the editor must not paint: painting styles lines with the
+  // highlighter the export is using.
+  mText_->setUpdatesEnabled(false);
+  // The exporter shows the editor's highlighter (or none) again once the file is written, and
+  // writes to its buffer again for the clipboard.
+  const auto restore = qScopeGuard([&] {
+    sExpHtml_->SetOutputSink({});
+    sExpHtml_->SetLineEndHook({});
+    sExpHtml_->SetHighlighter(highlighter);
+    mText_->setUpdatesEnabled(true);
+  });
   // The export scans its own copy of the lines, so the editor's states and styles stay as they are.
   // A final line end adds no line, as when the file is read by the command-line tool.
-  std::vector<std::string> lines;
+  PackedLines text;
   const int count = mText_->LineCount();
-  lines.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) lines.emplace_back(mText_->Line(i));
-  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  if (sExpHtml_->ExportWholeText(&lines) == ExportResult::Aborted) return;
-  sExpHtml_->SaveToFile(path.toStdString());
-  SetStatus(Tr("File %1 was exported to %2").arg(fileName_, path));
+  const qint64 total = 2 * static_cast<qint64>(count);
+  text.Reserve(static_cast<size_t>(mText_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)),
+               static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    text.Add(mText_->Line(i));
+    if ((i & 0xFFF) == 0 && !progress.Step(i, total)) return ExportEnd::Cancelled;
+  }
+  if (text.LineCount() > 1 && text.Line(text.LineCount() - 1).empty()) text.DropLast();
+  // The output goes to a temporary file as it is made, which takes the chosen file's place only
+  // once it is complete: a cancelled or failed export leaves that file as it was.
+  FileReplacement out;
+  if (!out.Begin(path, error)) {
+    *error = Tr("Unable to create file \"%1\": %2").arg(path, *error);
+    return ExportEnd::Failed;
+  }
+  bool written = true;
+  sExpHtml_->SetOutputSink([&](std::string_view bytes) { written = written && out.Write(bytes); });
+  sExpHtml_->SetLineEndHook([&](int line) {
+    if ((line & 0xFF) != 0) return written;
+    return written && progress.Step(static_cast<qint64>(count) + line, total);
+  });
+  if (sExpHtml_->ExportWholeText(&text) == ExportResult::Aborted) return ExportEnd::Aborted;
+  if (progress.Cancelled()) return ExportEnd::Cancelled;
+  // An export that could not stream holds all of its output.
+  if (!sExpHtml_->Buffer().empty()) out.Write(sExpHtml_->Buffer());
+  // Replacing the file cannot be stopped half-way.
+  progress.SetCancellable(false);
+  progress.Step(total, total);
+  if (!out.Finish(error)) {
+    *error = Tr("Unable to write file \"%1\": %2").arg(path, *error);
+    return ExportEnd::Failed;
+  }
+  return ExportEnd::Written;
 }
 
 void MainWindow::meCopyHtmlClick(QObject* /*sender*/) {

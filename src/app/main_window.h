@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -210,6 +211,9 @@ class MainWindow : public QMainWindow {
   // and showing progress for a slow load. False with `error` empty when the user declined the file
   // (the text is as it was) or stopped the load (`stopped`; the text is then empty).
   bool LoadWithProgress(QString* error, bool* stopped);
+  // Export to HTML into the file at `path`, the questions asked; `error` says why it failed.
+  enum class ExportEnd : std::uint8_t { Written, Aborted, Cancelled, Failed };
+  ExportEnd ExportToFile(const QString& path, QString* error);
   // After a stopped load: a new, untitled text, so that nothing is ever saved over the file.
   void AfterStoppedLoad(const QString& path);
   bool SaveWithQuestion();

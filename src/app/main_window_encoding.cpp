@@ -10,6 +10,7 @@
 #include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/main_window.h"
+#include "app/progress_box.h"
 #include "app/text_encoding.h"
 #include "app/translate.h"
 
@@ -88,7 +89,21 @@ void MainWindow::mveReopenClick(QObject* sender) {
   if (textChanged_ && mText_->Modified() && !SaveWithQuestion()) return;
   const DiskIdentity identity = IdentityOf(fileName_);
   QString error;
-  if (!LoadDocument(fileName_, *mText_, &error, &*encoding)) {
+  bool loaded = false;
+  bool stopped = false;
+  {
+    // As slow as an open, and shown as one.
+    ProgressBox progress(this, Tr("Opening %1 as %2").arg(fileName_, encoding->ShownName()));
+    LoadHooks hooks;
+    hooks.progress = [&](qint64 done, qint64 total) { return progress.Step(done, total); };
+    loaded = LoadDocument(fileName_, *mText_, &error, &*encoding, hooks);
+    stopped = !loaded && progress.Cancelled();
+  }
+  if (stopped) {
+    AfterStoppedLoad(fileName_);
+    return;
+  }
+  if (!loaded) {
     // The text stays as it was; a No to the save question gave up changes that are still there.
     if (mText_->Modified()) textChanged_ = true;
     const QString failure = Tr("File %1 could not be reopened: %2").arg(fileName_, error);
