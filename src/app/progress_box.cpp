@@ -84,6 +84,7 @@ void ProgressBox::Show() {
   QObject::connect(cancel_, &QPushButton::clicked, box_.get(), [this] { box_->reject(); });
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
+  box_->adjustSize();
   box_->show();
 }
 
