@@ -67,7 +67,7 @@ void ProgressBox::Show() {
   box_->setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(box_.get());
   label_ = new QLabel(text_, box_.get());
-  // A long file name is cut at the box's edge rather than widening it past the screen.
+  // A long file name wraps (or is cut at the edge) rather than widening the box past the screen.
   label_->setMinimumWidth(360);
   label_->setMaximumWidth(720);
   label_->setWordWrap(true);
