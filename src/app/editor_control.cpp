@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include "app/fold_levels.h"
 #include "export/exporter.h"
@@ -62,6 +64,24 @@ void CountLineEnds(std::string_view bytes, long sign, Counts& counts) {
       }
     }
   }
+}
+
+// `text` copied from the widget without the soft breaks in it ("\r\n", or a lone "\n" when the
+// text's own line ends are CR LF).
+std::string StripSoftBreaks(std::string_view text, std::string_view softBreak) {
+  std::string out;
+  out.reserve(text.size());
+  const bool crlfText = softBreak == "\n";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (crlfText && c == '\n' && (i == 0 || text[i - 1] != '\r')) continue;
+    if (!crlfText && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
 }
 
 long ToScintillaColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
@@ -382,14 +402,24 @@ int EditorControl::StyleOf(const HighlighterAttributes* attribute) const {
 
 int EditorControl::LineCount() const {
   SettleNow();
-  return static_cast<int>(Send(SCI_GETLINECOUNT));
+  return static_cast<int>(Send(SCI_GETLINECOUNT)) - static_cast<int>(softLines_.size());
 }
 
 std::string_view EditorControl::Line(int line) const {
   SettleNow();
-  const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  const int first = ToWidgetLine(line);
+  const int last = LastWidgetLine(line);
+  const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+  const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
   if (start < 0 || end <= start) return {};
+  if (last != first) {
+    // A line held in pieces is joined once and kept until the text changes.
+    if (joinedLine_ != line) {
+      joined_ = LogicalText(start, end);
+      joinedLine_ = line;
+    }
+    return joined_;
+  }
   const auto* p =
       reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
   return p != nullptr ? std::string_view(p, static_cast<size_t>(end - start)) : std::string_view();
@@ -415,6 +445,7 @@ void EditorControl::AddLine(std::string_view text) {
 bool EditorControl::IsEmpty() const { return Send(SCI_GETLENGTH) == 0; }
 
 std::string EditorControl::Bytes() const {
+  if (Segmented()) return std::string(BytesView());
   const long length = Send(SCI_GETLENGTH);
   const auto* p = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
   return p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
@@ -423,6 +454,13 @@ std::string EditorControl::Bytes() const {
 std::string_view EditorControl::BytesView() const {
   SettleNow();
   const long length = Send(SCI_GETLENGTH);
+  if (Segmented()) {
+    if (!logicalBytesValid_) {
+      logicalBytes_ = LogicalText(0, length);
+      logicalBytesValid_ = true;
+    }
+    return logicalBytes_;
+  }
   const auto* p = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
   return p != nullptr ? std::string_view(p, static_cast<size_t>(length)) : std::string_view();
 }
@@ -437,8 +475,13 @@ void EditorControl::SetBytes(std::string_view bytes) {
 
 void EditorControl::BeginLoad(size_t expectedBytes) {
   SettleNow();
-  loadOldCount_ = static_cast<int>(Send(SCI_GETLINECOUNT));
+  loadOldCount_ = LineCount();
   loading_ = true;
+  softBreak_.clear();
+  softLines_.clear();
+  joinedLine_ = -1;
+  logicalBytesValid_ = false;
+  logicalBytes_ = std::string();
   Send(SCI_SETUNDOCOLLECTION, 0);
   Send(SCI_CLEARALL);
   // Markers left on the one line that remains; removed now, while that costs nothing.
@@ -454,6 +497,11 @@ void EditorControl::AppendLoad(std::string_view bytes) {
 }
 
 void EditorControl::EndLoad(LineEnd lineEnd) {
+  lineEnds_ = {};
+  lineEndsStale_ = false;
+  insertCount_.active = false;
+  CountLineEnds(BytesView(), 1, lineEnds_);
+  SplitLongLinesAfterLoad();
   Send(SCI_EMPTYUNDOBUFFER);
   Send(SCI_SETUNDOCOLLECTION, 1);
   Send(SCI_SETSAVEPOINT);
@@ -461,10 +509,6 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   // New lines take the line end the text uses.
   Send(SCI_SETEOLMODE, lineEnd == LineEnd::CRLF ? SC_EOL_CRLF : (lineEnd == LineEnd::CR ? SC_EOL_CR : SC_EOL_LF));
   ResetStoragesAfterLoad(loadOldCount_);
-  lineEnds_ = {};
-  lineEndsStale_ = false;
-  insertCount_.active = false;
-  CountLineEnds(BytesView(), 1, lineEnds_);
   // Caret and view to the start without making the caret visible the widget's way, which lays out
   // the whole first line (seconds for a line of megabytes) before the window can show.
   Send(SCI_SETEMPTYSELECTION, 0);
@@ -487,7 +531,7 @@ void EditorControl::ResetStoragesAfterLoad(int oldCount) {
   marks->Clear();
   static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
   marks->loading = true;
-  NotifyLinesInserted(0, static_cast<int>(Send(SCI_GETLINECOUNT)));
+  NotifyLinesInserted(0, LineCount());
   marks->loading = false;
   if (numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(Send(SCI_GETLINECOUNT)).size())))
     ApplyMargins();
@@ -529,6 +573,7 @@ void EditorControl::UpdateCaretBlink() {
 }
 
 void EditorControl::paintEvent(QPaintEvent* event) {
+  SettleNow();
   QsciScintilla::paintEvent(event);
   if (!gutterVisible_) return;
   // The marks of the lines on screen, drawn where the widget would draw its markers.
@@ -542,13 +587,40 @@ void EditorControl::paintEvent(QPaintEvent* event) {
   const QColor modified(kModifiedColor & 0xFF, (kModifiedColor >> 8) & 0xFF, (kModifiedColor >> 16) & 0xFF);
   const QColor saved(clGreen & 0xFF, (clGreen >> 8) & 0xFF, (clGreen >> 16) & 0xFF);
   QPainter painter(viewport());
+  if (Segmented()) PaintLineNumbers(painter, first, onScreen, height);
   for (long v = 0; v <= onScreen; ++v) {
-    const long line = Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + v));
-    if (line < 0 || line >= marks->Count()) break;
-    const auto mark = StateToInt(marks->Slot(static_cast<int>(line)));
+    const long widgetLine = Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + v));
+    if (widgetLine < 0 || widgetLine >= Send(SCI_GETLINECOUNT)) break;
+    const int line = ToLogicalLine(static_cast<int>(widgetLine));
+    if (line >= marks->Count()) break;
+    const auto mark = StateToInt(marks->Slot(line));
     if (mark == 1 || mark == 2) {
       painter.fillRect(x, static_cast<int>(v) * height, width, height, mark == 1 ? modified : saved);
     }
+  }
+}
+
+void EditorControl::PaintLineNumbers(QPainter& painter, long first, long onScreen, int height) {
+  // The widget numbers its own lines; a text in pieces shows the number of each line beside its
+  // first piece instead.
+  const int width = static_cast<int>(Send(SCI_GETMARGINWIDTHN, kNumberMargin));
+  if (width <= 0) return;
+  const auto color = [this](unsigned int message) {
+    const long c = Send(message, STYLE_LINENUMBER);
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  };
+  const QColor back = color(SCI_STYLEGETBACK), fore = color(SCI_STYLEGETFORE);
+  painter.setFont(font_);
+  const long lines = Send(SCI_GETLINECOUNT);
+  for (long v = 0; v <= onScreen; ++v) {
+    const QRect row(0, static_cast<int>(v) * height, width, height);
+    painter.fillRect(row, back);
+    const long widgetLine = Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + v));
+    if (widgetLine < 0 || widgetLine >= lines) continue;
+    const int line = ToLogicalLine(static_cast<int>(widgetLine));
+    if (ToWidgetLine(line) != widgetLine) continue;
+    painter.setPen(fore);
+    painter.drawText(row.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
   }
 }
 
@@ -563,15 +635,184 @@ void EditorControl::UpdateChangeMarkers() {
 void EditorControl::OnModified(int position, int type, const char* /*text*/, int length) {
   if (loading_) return;
   if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
-  if (editObserver_) editObserver_((type & SC_MOD_BEFOREINSERT) != 0, position, length);
+  const bool insert = (type & SC_MOD_BEFOREINSERT) != 0;
   SettleNow();
+  const long at = ToLogicalPosition(position);
+  // An insertion is handed over once its bytes are in the text (the widget shows them to no one
+  // before), at the next event, query or edit.
+  if (editObserver_ && !insert) editObserver_(at, ToLogicalPosition(position + length) - at, {});
+  const int widgetLine = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+  const int line = ToLogicalLine(widgetLine);
+  // After every query: a query settles, which would count an insertion not yet in the text.
   CountLineEndsOfEdit(position, type, length);
+  joinedLine_ = -1;
+  logicalBytesValid_ = false;
   pending_.active = true;
-  pending_.insert = (type & SC_MOD_BEFOREINSERT) != 0;
-  pending_.line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+  pending_.insert = insert;
+  pending_.line = line;
+  pending_.widgetLine = widgetLine;
+  pending_.position = position;
+  pending_.logicalPosition = at;
+  pending_.length = length;
   pending_.countBefore = static_cast<int>(Send(SCI_GETLINECOUNT));
   changeUnreported_ = true;
   if (!settleTimer_->isActive()) settleTimer_->start();
+}
+
+// --- display segments
+
+int EditorControl::SoftBefore(int widgetLine) const {
+  return static_cast<int>(std::lower_bound(softLines_.begin(), softLines_.end(), widgetLine) - softLines_.begin());
+}
+
+
+
+int EditorControl::ToLogicalLine(int widgetLine) const {
+  SettleNow();
+  return widgetLine - SoftBefore(widgetLine);
+}
+
+int EditorControl::ToWidgetLine(int logicalLine) const {
+  SettleNow();
+  // Soft break i ends a piece of logical line softLines_[i] - i, which never decreases with i.
+  const auto it = std::partition_point(softLines_.begin(), softLines_.end(), [&](const int& soft) {
+    return soft - static_cast<int>(&soft - softLines_.data()) < logicalLine;
+  });
+  return logicalLine + static_cast<int>(it - softLines_.begin());
+}
+
+int EditorControl::LastWidgetLine(int logicalLine) const {
+  if (softLines_.empty()) return logicalLine;
+  return ToWidgetLine(logicalLine + 1) - 1;
+}
+
+long EditorControl::LogicalLineLength(int logicalLine) const {
+  const int first = ToWidgetLine(logicalLine), last = LastWidgetLine(logicalLine);
+  return Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)) -
+         Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) -
+         static_cast<long>(softBreak_.size()) * (last - first);
+}
+
+long EditorControl::ToLogicalPosition(long widgetPosition) const {
+  SettleNow();
+  if (softLines_.empty()) return widgetPosition;
+  const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(widgetPosition)));
+  long p = widgetPosition;
+  // Inside a soft break: the end of the piece before it.
+  if (std::binary_search(softLines_.begin(), softLines_.end(), line))
+    p = std::min(p, Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+  return p - static_cast<long>(softBreak_.size()) * SoftBefore(line);
+}
+
+long EditorControl::ToWidgetPosition(long logicalPosition, bool nextPiece) const {
+  SettleNow();
+  if (softLines_.empty()) return logicalPosition;
+  const long width = static_cast<long>(softBreak_.size());
+  // Soft break i stands at logical position (its widget position) - width * i, which never
+  // decreases with i.
+  size_t lo = 0, hi = softLines_.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const long at = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(softLines_[mid])) -
+                    width * static_cast<long>(mid);
+    if (at < logicalPosition || (nextPiece && at == logicalPosition)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return logicalPosition + width * static_cast<long>(lo);
+}
+
+std::string EditorControl::LogicalText(long from, long to) const {
+  SettleNow();
+  if (to <= from) return {};
+  const auto* p =
+      reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+  if (p == nullptr) return {};
+  const std::string_view text(p, static_cast<size_t>(to - from));
+  if (softLines_.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  const long width = static_cast<long>(softBreak_.size());
+  long at = from;
+  const int firstLine = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from)));
+  for (size_t i = static_cast<size_t>(SoftBefore(firstLine)); i < softLines_.size(); ++i) {
+    const long brk = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(softLines_[i]));
+    if (brk >= to) break;
+    if (brk + width <= at) continue;
+    if (brk > at) out.append(text.substr(static_cast<size_t>(at - from), static_cast<size_t>(brk - at)));
+    at = std::min(brk + width, to);
+  }
+  if (at < to) out.append(text.substr(static_cast<size_t>(at - from)));
+  return out;
+}
+
+long EditorControl::LogicalCharacters(long from, long to) const {
+  SettleNow();
+  const long chars = Send(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from), to);
+  if (softLines_.empty()) return chars;
+  const int a = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from)));
+  const int b = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(to)));
+  return chars - static_cast<long>(softBreak_.size()) * (SoftBefore(b) - SoftBefore(a));
+}
+
+long EditorControl::LogicalColumn(long widgetPosition) const {
+  SettleNow();
+  long column = Send(SCI_GETCOLUMN, static_cast<unsigned long>(widgetPosition));
+  const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(widgetPosition)));
+  for (int w = ToWidgetLine(ToLogicalLine(line)); w < line; ++w) {
+    column += Send(SCI_GETCOLUMN, static_cast<unsigned long>(Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w))));
+  }
+  return column;
+}
+
+void EditorControl::SplitLongLinesAfterLoad() {
+  // Only a text whose lines all end alike can tell soft breaks from its own line ends.
+  const bool lf = lineEnds_.crlf == 0 && lineEnds_.cr == 0;
+  const bool crlf = lineEnds_.lf == 0 && lineEnds_.cr == 0 && lineEnds_.crlf > 0;
+  if (!lf && !crlf) return;
+  const long length = Send(SCI_GETLENGTH);
+  const auto* text = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
+  if (text == nullptr) return;
+  // Where the pieces of the long lines end, found by looking back from a long line's length for
+  // a line end, so that a text of short lines costs a look per kSegmentLineBytes.
+  std::vector<long> cuts;
+  long start = 0;
+  while (start + kSegmentLineBytes < length) {
+    if (const void* nl = memrchr(text + start, '\n', kSegmentLineBytes + 1)) {
+      start = static_cast<const char*>(nl) - text + 1;
+      continue;
+    }
+    const auto* e = static_cast<const char*>(
+        std::memchr(text + start + kSegmentLineBytes, '\n', static_cast<size_t>(length - start - kSegmentLineBytes)));
+    const long end = e != nullptr ? e - text : length;
+    const long stop = crlf && e != nullptr ? end - 1 : end;  // before the CR of a CR LF
+    for (long c = start + kSegmentBytes; c < stop; c += kSegmentBytes) {
+      long cut = c;
+      while (cut > start && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+      cuts.push_back(cut);
+    }
+    start = end + 1;
+  }
+  if (cuts.empty()) return;
+  softBreak_ = lf ? "\r\n" : "\n";
+  softLines_.resize(cuts.size());
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    softLines_[i] = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(cuts[i]))) + static_cast<int>(i);
+  }
+  // From the back, so that the offsets before each break stay where they were.
+  for (size_t i = cuts.size(); i-- > 0;) {
+    SendScintilla(SCI_INSERTTEXT, static_cast<uintptr_t>(cuts[i]), softBreak_.c_str());
+  }
+  // The counts of line ends are the widget's, soft breaks included.
+  (lf ? lineEnds_.crlf : lineEnds_.lf) += static_cast<long>(cuts.size());
+}
+
+QMimeData* EditorControl::toMimeData(const QByteArray& text, bool rectangular) const {
+  if (!Segmented()) return QsciScintilla::toMimeData(text, rectangular);
+  const std::string logical = StripSoftBreaks(std::string_view(text.constData(), static_cast<size_t>(text.size())), softBreak_);
+  return QsciScintilla::toMimeData(QByteArray(logical.data(), static_cast<qsizetype>(logical.size())), rectangular);
 }
 
 // Only the edited bytes and one byte on each side can change what the line ends are: the counts
@@ -625,21 +866,24 @@ QString EditorControl::LineEndStyle() const {
   if (lineEndsStale_) {
     auto* self = const_cast<EditorControl*>(this);
     self->lineEnds_ = {};
-    CountLineEnds(BytesView(), 1, self->lineEnds_);
+    const auto* text = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
+    if (text != nullptr) CountLineEnds(std::string_view(text, static_cast<size_t>(Send(SCI_GETLENGTH))), 1, self->lineEnds_);
     self->lineEndsStale_ = false;
   }
-  const int kinds = (lineEnds_.lf > 0) + (lineEnds_.crlf > 0) + (lineEnds_.cr > 0);
+  LineEndCounts counts = lineEnds_;  // without the soft breaks, which the widget counts as line ends
+  (softBreak_ == "\n" ? counts.lf : counts.crlf) -= static_cast<long>(softLines_.size());
+  const int kinds = (counts.lf > 0) + (counts.crlf > 0) + (counts.cr > 0);
   if (kinds > 1) return QStringLiteral("Mixed");
-  if (lineEnds_.crlf > 0) return QStringLiteral("CRLF");
-  if (lineEnds_.cr > 0) return QStringLiteral("CR");
-  if (lineEnds_.lf > 0) return QStringLiteral("LF");
+  if (counts.crlf > 0) return QStringLiteral("CRLF");
+  if (counts.cr > 0) return QStringLiteral("CR");
+  if (counts.lf > 0) return QStringLiteral("LF");
   const long mode = Send(SCI_GETEOLMODE);
   return mode == SC_EOL_CRLF ? QStringLiteral("CRLF") : mode == SC_EOL_CR ? QStringLiteral("CR") : QStringLiteral("LF");
 }
 
 int EditorControl::FileLineCount() const {
   const long length = Send(SCI_GETLENGTH);
-  const int count = static_cast<int>(Send(SCI_GETLINECOUNT));
+  const int count = static_cast<int>(Send(SCI_GETLINECOUNT)) - static_cast<int>(softLines_.size());
   if (count <= 1 || length == 0) return count;
   const char last = static_cast<char>(Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)));
   return last == '\n' || last == '\r' ? count - 1 : count;
@@ -650,20 +894,62 @@ void EditorControl::SettleNow() const {
   if (!pending_.active) return;
   auto* self = const_cast<EditorControl*>(this);
   pending_.active = false;
+  const Pending edit = pending_;
   const int now = static_cast<int>(Send(SCI_GETLINECOUNT));
-  const int line = pending_.line;
-  int diff = pending_.insert ? now - pending_.countBefore : pending_.countBefore - now;
-  diff = std::max(diff, 0);
-  if (pending_.insert) {
-    self->NotifyLinesInserted(line + 1, diff);
-  } else {
-    self->NotifyLinesDeleted(line + 1, diff);
-  }
-  self->NotifyLineChanged(line);
+  const int widgetDiff = now - edit.countBefore;  // lines the edit added (below 0: removed)
+  const int softBefore = static_cast<int>(softLines_.size());
+  if (Segmented()) self->FollowSoftBreaks(edit.widgetLine, widgetDiff, edit.position, edit.insert ? edit.length : 0);
+  const int diff = widgetDiff - (static_cast<int>(softLines_.size()) - softBefore);
+  if (diff > 0) self->NotifyLinesInserted(edit.line + 1, diff);
+  if (diff < 0) self->NotifyLinesDeleted(edit.line + 1, -diff);
+  self->NotifyLineChanged(edit.line);
   self->UpdateChangeMarkers();
-  if (diff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
+  if (widgetDiff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
     self->ApplyMargins();
   if (highlighter_ != nullptr && !idle_->isActive()) idle_->start();
+  if (edit.insert && editObserver_) {
+    const std::string inserted = LogicalText(edit.position, edit.position + edit.length);
+    editObserver_(edit.logicalPosition, 0, inserted);
+  }
+}
+
+// The soft breaks after an edit at widget line `line` that added `added` lines (below 0: removed
+// them): the lines after the edit keep theirs, moved; the lines it touched are told by content,
+// those ended inside an insertion of `inserted` widget bytes at `position` by its bytes.
+void EditorControl::FollowSoftBreaks(int line, int added, long position, long inserted) {
+  auto from = std::upper_bound(softLines_.begin(), softLines_.end(), line);
+  if (added < 0) {
+    // The lines joined into `line` went with their breaks.
+    const auto to = std::upper_bound(from, softLines_.end(), line - added);
+    from = softLines_.erase(from, to);
+  }
+  for (auto it = from; it != softLines_.end(); ++it) *it += added;
+  if (added > 1 && inserted > 0) {
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), inserted));
+    std::vector<int> found;
+    int ends = 0;
+    for (long i = 0; p != nullptr && i < inserted && ends < added; ++i) {
+      if (p[i] != '\r' && p[i] != '\n') continue;
+      const long width = p[i] == '\r' && i + 1 < inserted && p[i + 1] == '\n' ? 2 : 1;
+      if (ends > 0 && std::string_view(p + i, static_cast<size_t>(width)) == softBreak_) found.push_back(line + ends);
+      ++ends;
+      i += width - 1;
+    }
+    softLines_.insert(std::upper_bound(softLines_.begin(), softLines_.end(), line), found.begin(), found.end());
+  }
+  const long lines = Send(SCI_GETLINECOUNT);
+  const int after = line + std::max(added, 0);
+  for (const int w : {line - 1, line, after, after + 1}) {
+    if (w < 0 || w >= lines - 1) continue;
+    const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w));
+    const long next = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w + 1));
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(end), next - end));
+    const bool soft = p != nullptr && std::string_view(p, static_cast<size_t>(next - end)) == softBreak_;
+    const auto it = std::lower_bound(softLines_.begin(), softLines_.end(), w);
+    const bool listed = it != softLines_.end() && *it == w;
+    if (soft && !listed) softLines_.insert(it, w);
+    if (!soft && listed) softLines_.erase(it);
+  }
 }
 
 void EditorControl::Settle() const {
@@ -736,7 +1022,7 @@ void EditorControl::HighlightChanged(int first, int count) {
     first = 0;
   }
   if (count <= 0) return;
-  const long pos = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+  const long pos = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(first)));
   if (pos >= 0 && pos < Send(SCI_GETENDSTYLED)) Send(SCI_STARTSTYLING, static_cast<unsigned long>(pos));
   if (first <= VisibleLast() && first + count - 1 >= VisibleFirst()) viewport()->update();
 }
@@ -772,13 +1058,15 @@ std::intptr_t EditorControl::EntryTag(int line) const {
 }
 
 int EditorControl::VisibleFirst() const {
-  return static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(Send(SCI_GETFIRSTVISIBLELINE))));
+  return ToLogicalLine(
+      static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(Send(SCI_GETFIRSTVISIBLELINE)))));
 }
 
 int EditorControl::VisibleLast() const {
   const long lastVisible = Send(SCI_GETFIRSTVISIBLELINE) + Send(SCI_LINESONSCREEN) + 1;
-  const long line = Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible));
-  return static_cast<int>(std::min(line, Send(SCI_GETLINECOUNT) - 1));
+  const long line = std::min(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible)),
+                             Send(SCI_GETLINECOUNT) - 1);
+  return ToLogicalLine(static_cast<int>(line));
 }
 
 void EditorControl::StyleNeeded(int start, int end) {
@@ -788,9 +1076,9 @@ void EditorControl::StyleNeeded(int start, int end) {
     return;
   }
   try {
-    const int n = static_cast<int>(Send(SCI_GETLINECOUNT));
-    const int reqFirst = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
-    const int reqLast = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    const int n = LineCount();
+    const int reqFirst = ToLogicalLine(static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start))));
+    const int reqLast = ToLogicalLine(static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))));
     int lo = reqFirst, hi = reqLast;
     if (!forceStyling_) {
       // Only what is on screen; the end goes to the last visible line because a changed end
@@ -811,7 +1099,8 @@ void EditorControl::StyleNeeded(int start, int end) {
     const int last = std::max(hi, reqFirst - 1);
     int line = reqFirst;
     while (line <= last && StateToInt(tags->Slot(line)) == EntryTag(line)) ++line;
-    const long mark = line >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long mark =
+        line >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(line)));
     Send(SCI_STARTSTYLING, static_cast<unsigned long>(mark));
   } catch (const std::exception&) {
     Send(SCI_STARTSTYLING, static_cast<unsigned long>(end));
@@ -823,9 +1112,9 @@ void EditorControl::StyleLines(int first, int last) {
   const int n = LineCount();
   first = std::clamp(first, 0, n - 1);
   last = std::clamp(last, 0, n - 1);
-  const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-  const long p1 =
-      last + 1 >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1));
+  const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(first)));
+  const long p1 = last + 1 >= n ? Send(SCI_GETLENGTH)
+                                : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(last + 1)));
   if (highlighter_ != nullptr) {
     Send(SCI_STARTSTYLING, static_cast<unsigned long>(std::min(p0, Send(SCI_GETENDSTYLED))));
     Send(SCI_COLOURISE, static_cast<unsigned long>(p0), p1);
@@ -840,13 +1129,14 @@ void EditorControl::StyleRange(int first, int last) {
   if (a > last) return;
   int b = last;
   while (b > a && StateToInt(tags->Slot(b)) == EntryTag(b)) --b;
-  const int n = static_cast<int>(Send(SCI_GETLINECOUNT));
-  const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(a));
-  const long p1 = b + 1 >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(b + 1));
+  const int n = LineCount();
+  const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(a)));
+  const long p1 =
+      b + 1 >= n ? Send(SCI_GETLENGTH) : Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(b + 1)));
   std::string styles(static_cast<size_t>(p1 - p0), '\0');
   std::vector<int> frames;  // indicator, position, length
   for (int line = a; line <= b; ++line) {
-    const long offset = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) - p0;
+    const long offset = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(line))) - p0;
     FillLineStyles(line, styles, static_cast<int>(offset), frames);
     tags->SetSlot(line, StateFromInt(EntryTag(line)));
   }
@@ -864,27 +1154,52 @@ void EditorControl::StyleRange(int first, int last) {
 }
 
 void EditorControl::FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames) {
+  const int first = ToWidgetLine(line), last = LastWidgetLine(line);
   const int lineLength = static_cast<int>(Line(line).size());
+  // A line held in pieces is styled as one line, then spread over its pieces.
+  std::string joined;
+  std::string& target = first == last ? styles : joined;
+  const int base = first == last ? offset : 0;
+  if (first != last) joined.assign(static_cast<size_t>(lineLength), '\0');
+  const size_t firstFrame = frames.size();
   ForEachToken(*highlighter_, line, [&](const TokenInfo& t) {
     const int from = std::clamp(t.start, 0, lineLength);
     const int to = std::clamp(t.start + static_cast<int>(t.text.size()), from, lineLength);
     const char style = static_cast<char>(TokenStyle(t.attribute));
-    std::fill(styles.begin() + offset + from, styles.begin() + offset + to, style);
+    std::fill(target.begin() + base + from, target.begin() + base + to, style);
     if (!indicators_.empty() && t.attribute != nullptr) {
       for (auto& [indicator, attribute] : indicators_) {
-        if (attribute == t.attribute && to > from) frames.insert(frames.end(), {indicator, offset + from, to - from});
+        if (attribute == t.attribute && to > from) frames.insert(frames.end(), {indicator, base + from, to - from});
       }
     }
   });
-  // The line end carries the style that fills the area behind the line.
-  const int eolStyle = StyleOf(highlighter_->LineEndAttribute());
-  const size_t eolFrom = static_cast<size_t>(offset + lineLength);
-  const long next = line + 1 < static_cast<int>(Send(SCI_GETLINECOUNT))
-                        ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1)) -
-                              Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))
-                        : lineLength;
+  // The line end carries the style that fills the area behind the line; so do the soft breaks.
+  const char eolStyle = static_cast<char>(StyleOf(highlighter_->LineEndAttribute()));
+  const long lineStart = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+  if (first != last) {
+    std::vector<std::pair<long, long>> pieces;  // logical start, widget offset of each piece
+    long logical = 0;
+    for (int w = first; w <= last; ++w) {
+      const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w)) - lineStart;
+      const long length = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w)) - lineStart - start;
+      pieces.emplace_back(logical, start);
+      std::copy(joined.begin() + logical, joined.begin() + logical + length, styles.begin() + offset + start);
+      if (w < last) {
+        std::fill_n(styles.begin() + offset + start + length, softBreak_.size(), eolStyle);
+      }
+      logical += length;
+    }
+    for (size_t i = firstFrame; i + 2 < frames.size(); i += 3) {
+      const auto piece = std::prev(std::upper_bound(pieces.begin(), pieces.end(), std::make_pair(long{frames[i + 1]}, LONG_MAX)));
+      frames[i + 1] = offset + static_cast<int>(piece->second + frames[i + 1] - piece->first);
+    }
+  }
+  const long lastEnd = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)) - lineStart;
+  const long next = last + 1 < static_cast<int>(Send(SCI_GETLINECOUNT))
+                        ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1)) - lineStart
+                        : lastEnd;
   const size_t eolTo = std::min(styles.size(), static_cast<size_t>(offset + next));
-  for (size_t i = eolFrom; i < eolTo; ++i) styles[i] = static_cast<char>(eolStyle);
+  for (size_t i = static_cast<size_t>(offset + lastEnd); i < eolTo; ++i) styles[i] = eolStyle;
 }
 
 void EditorControl::UpdateDivider(int line) {
@@ -907,7 +1222,8 @@ void EditorControl::UpdateDivider(int line) {
       want = kLastDividerMarker;
     }
   }
-  const auto l = static_cast<unsigned long>(line);
+  // Drawn under the line's last piece.
+  const auto l = static_cast<unsigned long>(LastWidgetLine(line));
   const long have = Send(SCI_MARKERGET, l) & kDividerMask;
   if (have == (want < 0 ? 0 : 1L << want)) return;
   for (int m = kFirstDividerMarker; m <= kLastDividerMarker; ++m) {
@@ -923,14 +1239,21 @@ void EditorControl::UpdateFoldLevels(int first, int last) {
   for (int line = first; line <= last; ++line) {
     const int level =
         ScintillaFoldLevel(folds_->FoldEndLevel(line - 1), folds_->FoldMinLevel(line), folds_->FoldEndLevel(line));
-    const auto l = static_cast<unsigned long>(line);
-    if ((Send(SCI_GETFOLDLEVEL, l) & (SC_FOLDLEVELNUMBERMASK | SC_FOLDLEVELHEADERFLAG)) != level)
-      Send(SCI_SETFOLDLEVEL, l, level);
+    // The pieces of a line before its last are at its level; the last one heads its fold, so that
+    // folding hides what follows the line and nothing of it.
+    const int lastPiece = LastWidgetLine(line);
+    for (int w = ToWidgetLine(line); w <= lastPiece; ++w) {
+      const int want = w == lastPiece ? level : level & SC_FOLDLEVELNUMBERMASK;
+      const auto l = static_cast<unsigned long>(w);
+      if ((Send(SCI_GETFOLDLEVEL, l) & (SC_FOLDLEVELNUMBERMASK | SC_FOLDLEVELHEADERFLAG)) != want)
+        Send(SCI_SETFOLDLEVEL, l, want);
+    }
   }
 }
 
-void EditorControl::OnMarginClicked(int margin, int line) {
+void EditorControl::OnMarginClicked(int margin, int widgetLine) {
   if (margin != kFoldMargin || folds_ == nullptr) return;
+  const int line = ToLogicalLine(widgetLine);
   // Levels below the screen are set lazily: make those of the fold current before toggling it.
   const int n = LineCount();
   ScanUpTo(line + 1);
@@ -941,13 +1264,13 @@ void EditorControl::OnMarginClicked(int margin, int line) {
   while (last < n) {
     ScanUpTo(last + 1);
     UpdateFoldLevels(last, last);
-    if ((Send(SCI_GETFOLDLEVEL, static_cast<unsigned long>(last)) & SC_FOLDLEVELNUMBERMASK) <=
+    if ((Send(SCI_GETFOLDLEVEL, static_cast<unsigned long>(ToWidgetLine(last))) & SC_FOLDLEVELNUMBERMASK) <=
         (head & SC_FOLDLEVELNUMBERMASK))
       break;
     ++last;
   }
   UpdateFoldLevels(line, line);
-  Send(SCI_TOGGLEFOLD, static_cast<unsigned long>(line));
+  Send(SCI_TOGGLEFOLD, static_cast<unsigned long>(LastWidgetLine(line)));
 }
 
 // --- keyword-pair markup
@@ -989,13 +1312,17 @@ void EditorControl::UpdatePairMarkup() {
   if (folds == nullptr) return;
   try {
     const long caret = Send(SCI_GETCURRENTPOS);
-    const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const int line =
+        ToLogicalLine(static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))));
     const int n = LineCount();
-    const int column = static_cast<int>(caret - Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    const auto lineStart = [&](int l) {
+      return ToLogicalPosition(Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(l))));
+    };
+    const int column = static_cast<int>(ToLogicalPosition(caret) - lineStart(line));
     long budget = kPairSearchBytes;
     // Collecting a line's nodes scans it again: false when that would pass the budget.
     const auto affordable = [&](int l) {
-      budget -= static_cast<long>(Send(SCI_LINELENGTH, static_cast<unsigned long>(l)));
+      budget -= LogicalLineLength(l);
       return budget >= 0;
     };
     if (!affordable(line)) return;
@@ -1051,8 +1378,9 @@ void EditorControl::UpdatePairMarkup() {
     }
     if (!partner || partner->EndColumn <= 0 || partner->Actions.Has(FaLastLineClose)) return;
     const auto mark = [&](const FoldNodeInfo& k) {
-      const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(k.Line)) + k.StartColumn;
-      Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), k.EndColumn - k.StartColumn);
+      const long start = lineStart(k.Line);
+      const long from = ToWidgetPosition(start + k.StartColumn, true);
+      Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), ToWidgetPosition(start + k.EndColumn) - from);
     };
     Send(SCI_SETINDICATORCURRENT, kPairIndicator);
     mark(node);

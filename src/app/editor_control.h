@@ -20,6 +20,9 @@
 #include "highlight/highlighter.h"
 #include "highlight/text_buffer.h"
 
+class QMimeData;
+class QPainter;
+
 namespace ostrel {
 
 class HighlighterLexer;
@@ -43,6 +46,15 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   static constexpr int kMaxLoadHeadroom = 64 << 20;
   // On a line longer than this the caret does not blink (each blink repaints the whole line).
   static constexpr int kSteadyCaretLineBytes = 100000;
+  // Display segments. The widget lays out a line whole at every change and paint, about a
+  // microsecond per byte, so a text loaded with a line longer than kSegmentLineBytes holds its
+  // long lines in the widget as pieces of about kSegmentBytes, each ended by a soft break: a line
+  // end that exists only in the widget ("\r\n" in a text whose lines end in LF, "\n" in one whose
+  // lines end in CR LF; such a text never holds the other kind, as every insertion takes the text's
+  // own line end). Everything that reads the text (the TextBuffer lines, Bytes, the edit observer,
+  // the clipboard, the status figures) sees the logical lines; positions convert both ways.
+  static constexpr int kSegmentBytes = 4096;
+  static constexpr int kSegmentLineBytes = 4 * kSegmentBytes;
 
   explicit EditorControl(QWidget* parent = nullptr);
   ~EditorControl() override;
@@ -74,12 +86,12 @@ class EditorControl : public QsciScintilla, public TextBuffer {
 
   [[nodiscard]] bool Modified() const;
   void SetModified(bool modified);
-  // Change marks of edited lines turn from "modified" to "saved".
-  // Called before each change of the text that is not a load: an insert or a delete of `length`
-  // bytes at a byte position. The inserted bytes are in the text from the next call on (the
-  // control does not hand them over before they land).
-  using EditObserver = std::function<void(bool insert, long position, long length)>;
+  // Told of each change of the text that is not a load, in order and in logical positions: the
+  // delete of `length` bytes at `position` before it happens, the insert of `inserted` (length 0)
+  // once it is in the text (at the next event, query or edit).
+  using EditObserver = std::function<void(long position, long length, std::string_view inserted)>;
   void SetEditObserver(EditObserver observer) { editObserver_ = std::move(observer); }
+  // Change marks of edited lines turn from "modified" to "saved".
   void MarkSaved();
   // 0 none, 1 modified, 2 saved: the change mark kept for `line`.
   [[nodiscard]] int ChangeMark(int line) const;
@@ -115,6 +127,20 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // the next event, paint or query) and raises `changed` for edits not yet reported.
   void Settle() const;
 
+  // --- display segments (see kSegmentBytes)
+  [[nodiscard]] bool Segmented() const { return !softBreak_.empty(); }
+  // Widget lines and positions to logical ones and back. A logical position at a soft break is
+  // the end of the piece before it, or with `nextPiece` the start of the piece after it.
+  [[nodiscard]] int ToLogicalLine(int widgetLine) const;
+  [[nodiscard]] int ToWidgetLine(int logicalLine) const;
+  [[nodiscard]] long ToLogicalPosition(long widgetPosition) const;
+  [[nodiscard]] long ToWidgetPosition(long logicalPosition, bool nextPiece = false) const;
+  // The text between two widget positions without the soft breaks in it, and its characters.
+  [[nodiscard]] std::string LogicalText(long from, long to) const;
+  [[nodiscard]] long LogicalCharacters(long from, long to) const;
+  // The column of a widget position in its logical line, tabs to the next stop.
+  [[nodiscard]] long LogicalColumn(long widgetPosition) const;
+
   // Scintilla asks for styles between two byte positions.
   void StyleNeeded(int start, int end);
 
@@ -130,6 +156,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // What goes to the clipboard or a drag: the logical text, without soft breaks.
+  QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
   void wheelEvent(QWheelEvent* event) override;
 
  protected:
@@ -143,6 +171,12 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void ApplyStyles();
   void ApplyMargins();
   void OnModified(int position, int type, const char* text, int length);
+  void FollowSoftBreaks(int line, int added, long position, long inserted);
+  void SplitLongLinesAfterLoad();
+  [[nodiscard]] int SoftBefore(int widgetLine) const;
+  [[nodiscard]] int LastWidgetLine(int logicalLine) const;
+  [[nodiscard]] long LogicalLineLength(int logicalLine) const;
+  void PaintLineNumbers(QPainter& painter, long first, long onScreen, int height);
   void SettleNow() const;
   void ScanUpTo(int line);
   void IdleScan();
@@ -158,7 +192,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void UpdateChangeMarkers();
   void UpdateCaretBlink();
   void OnHighlighterChanged();
-  void OnMarginClicked(int margin, int line);
+  void OnMarginClicked(int margin, int widgetLine);
   void ResetStoragesAfterLoad(int oldCount);
   long Send(unsigned int msg, unsigned long w = 0, long l = 0) const;
   [[nodiscard]] int VisibleFirst() const;
@@ -186,8 +220,12 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   struct Pending {
     bool active = false;
     bool insert = false;
-    int line = 0;
-    int countBefore = 0;
+    int line = 0;  // logical
+    int widgetLine = 0;
+    long position = 0;  // in the widget
+    long logicalPosition = 0;
+    long length = 0;
+    int countBefore = 0;  // widget lines
   };
   mutable Pending pending_;
   mutable bool changeUnreported_ = false;
@@ -200,6 +238,18 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   bool forceStyling_ = false;
   bool markersUsed_ = false;  // some widget marker was ever added
   long caretPeriod_ = -1;     // the blink period the widget was given (-1: not read yet)
+
+  // Display segments: the soft break ("" when the text has none) and the widget lines that end in
+  // one, ascending; the logical line joined from pieces that Line() returned last.
+  std::string softBreak_;
+  std::vector<int> softLines_;
+  mutable std::string joined_;
+  mutable int joinedLine_ = -1;
+  mutable std::string logicalBytes_;
+  mutable bool logicalBytesValid_ = false;
+  // Long lines seen while loading, as [start, end) byte offsets without the line end.
+  std::vector<std::pair<long, long>> loadLongLines_;
+  long loadOffset_ = 0, loadLineStart_ = 0;
 
   TextEncoding fileEncoding_;
   QFont font_;

@@ -420,13 +420,9 @@ const DecodedText* FindBar::Document(const std::function<bool(qint64 done, qint6
   if (documentStale_) {
     editor_->Settle();
     // Read in place: the control's buffer stays put until the next edit, and the decoding
-    // copies what it needs.
-    const long length = editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const auto* p = reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    if (!document_.Assign(p != nullptr ? std::string_view(p, static_cast<size_t>(length)) : std::string_view(),
-                          progress)) {
-      return nullptr;
-    }
+    // copies what it needs. Positions here are the text's own (the control may hold a long line
+    // in pieces; Selection and SelectMatch convert).
+    if (!document_.Assign(editor_->BytesView(), progress)) return nullptr;
     documentStale_ = false;
   }
   return &document_;
@@ -435,14 +431,15 @@ const DecodedText* FindBar::Document(const std::function<bool(qint64 done, qint6
 std::pair<long, long> FindBar::Selection() const {
   const long a = editor_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
   const long b = editor_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
-  return {a, b};
+  return {editor_->ToLogicalPosition(a), editor_->ToLogicalPosition(b)};
 }
 
 void FindBar::SelectMatch(const TextMatch& match) {
-  const long line =
-      editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(match.start));
+  const long start = editor_->ToWidgetPosition(match.start, match.end > match.start);
+  const long end = editor_->ToWidgetPosition(match.end);
+  const long line = editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
   editor_->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(line));
-  editor_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(match.start), match.end);
+  editor_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), end);
   anchor_ = match.start;
 }
 
@@ -524,10 +521,12 @@ bool FindBar::ReplaceCurrent() {
     if (m.hasMatch() && doc.ToByte(m.capturedStart()) == s && doc.ToByte(m.capturedEnd()) == e) {
       const QByteArray bytes = ExpandReplacement(replaceEdit_->text(), m, regexBox_->isChecked()).toUtf8();
       // The decoded copy goes stale with this edit; nothing of it is used below.
-      editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(s), e);
+      const long from = editor_->ToWidgetPosition(s);
+      editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
+                             editor_->ToWidgetPosition(e));
       editor_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                              bytes.constData());
-      const long after = s + static_cast<long>(bytes.size());
+      const long after = editor_->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
       editor_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(after), after);
       replaced = true;
     }
@@ -571,10 +570,15 @@ void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByte
   // from the text and its matches. Millions of matches made as many changes took seconds, and
   // as long again to undo.
   editor_->Settle();
+  // Positions are the text's own; a text the control holds in pieces is read once as a whole.
+  const bool pieces = editor_->Segmented();
+  const std::string whole = pieces ? std::string(editor_->BytesView()) : std::string();
   // Read before the first change: only where the runs split.
-  const auto* text = reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-  const long anchor = editor_->SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
-  const long caret = editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const auto* text =
+      pieces ? whole.data()
+             : reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  const long anchor = editor_->ToLogicalPosition(editor_->SendScintilla(QsciScintillaBase::SCI_GETANCHOR));
+  const long caret = editor_->ToLogicalPosition(editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
   const long topLine = editor_->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
   struct Run {
     size_t first;  // edits [first, last)
@@ -600,8 +604,9 @@ void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByte
     const long end = edits[run->last - 1].end;
     // The bytes of the run where they lie: the control's gap stands behind them, past the runs
     // already replaced, so asking for them moves nothing.
-    const char* here = reinterpret_cast<const char*>(editor_->SendScintilla(
-        QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const char* here = pieces ? text + start
+                              : reinterpret_cast<const char*>(editor_->SendScintilla(
+                                    QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     bytes.clear();
     long at = start;
     for (size_t i = run->first; i < run->last; ++i) {
@@ -609,14 +614,18 @@ void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByte
       bytes.append(texts[static_cast<size_t>(edits[i].replacement)]);
       at = edits[i].end;
     }
-    editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    // Runs still to come lie before this one, so their places in the control stay as they were.
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
+                           static_cast<unsigned long>(editor_->ToWidgetPosition(start)), editor_->ToWidgetPosition(end));
     editor_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                            bytes.constData());
   }
   editor_->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
   // The selection and the view stay where the edits one by one would have left them.
-  editor_->SendScintilla(QsciScintillaBase::SCI_SETANCHOR, static_cast<unsigned long>(MovedByEdits(anchor, edits, texts)));
-  editor_->SendScintilla(QsciScintillaBase::SCI_SETCURRENTPOS, static_cast<unsigned long>(MovedByEdits(caret, edits, texts)));
+  editor_->SendScintilla(QsciScintillaBase::SCI_SETANCHOR,
+                         static_cast<unsigned long>(editor_->ToWidgetPosition(MovedByEdits(anchor, edits, texts))));
+  editor_->SendScintilla(QsciScintillaBase::SCI_SETCURRENTPOS,
+                         static_cast<unsigned long>(editor_->ToWidgetPosition(MovedByEdits(caret, edits, texts))));
   editor_->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(topLine));
 }
 
@@ -710,18 +719,18 @@ void FindBar::HighlightVisible() {
   const long start = editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
   const long end = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
   if (end <= start) return;
-  const auto* p = reinterpret_cast<const char*>(
-      editor_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-  if (p == nullptr) return;
-  const DecodedText part(std::string_view(p, static_cast<size_t>(end - start)));
+  // The lines on screen as the text has them (without the pieces' soft breaks).
+  const std::string shown = editor_->LogicalText(start, end);
+  const long logicalStart = editor_->ToLogicalPosition(start);
+  const DecodedText part(shown);
   editor_->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, EditorControl::kFindIndicator);
   QRegularExpressionMatchIterator it = re.globalMatch(part.Text());
   while (it.hasNext() && highlightCount_ < kMostHighlights) {
     const QRegularExpressionMatch m = it.next();
     if (m.capturedLength() == 0) continue;
-    const long a = part.ToByte(m.capturedStart());
-    const long b = part.ToByte(m.capturedEnd());
-    editor_->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + a), b - a);
+    const long a = editor_->ToWidgetPosition(logicalStart + part.ToByte(m.capturedStart()), true);
+    const long b = editor_->ToWidgetPosition(logicalStart + part.ToByte(m.capturedEnd()));
+    editor_->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(a), b - a);
     ++highlightCount_;
   }
 }

@@ -345,7 +345,8 @@ void MainWindow::FormCreate() {
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setInterval(500);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunCommand([this] { FlushRecovery(); }); });
-  mText_->SetEditObserver([this](bool insert, long position, long length) { RecordEdit(insert, position, length); });
+  mText_->SetEditObserver(
+      [this](long position, long length, std::string_view inserted) { RecordEdit(position, length, inserted); });
   // From the second start on, the size and place the window had when it was closed.
   if (const std::optional<WindowPlace> place = LoadWindowPlace(HFiles_->IniFile())) {
     setGeometry(PlaceOnScreens(place->geometry, toolkit_.ScreenGeometries()));
@@ -381,47 +382,40 @@ void MainWindow::FormCreate() {
 
 // --- crash recovery
 
-void MainWindow::RecordLandedInsert() {
-  if (landedInsert_.second <= 0) return;
-  const auto [position, length] = landedInsert_;
-  landedInsert_ = {0, 0};
-  const auto* bytes = reinterpret_cast<const char*>(
-      mText_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
-  if (bytes != nullptr) recovery_->Insert(position, std::string_view(bytes, static_cast<size_t>(length)));
-}
-
-void MainWindow::RecordEdit(bool insert, long position, long length) {
+void MainWindow::RecordEdit(long position, long length, std::string_view inserted) {
   if (recovery_ == nullptr) return;
   if (!recovery_->Enabled()) {
     // Said once, after the edit's own status text.
     if (!recoveryOffNoted_ && !recoveryTimer_->isActive()) recoveryTimer_->start();
     return;
   }
-  if (!recovery_->Active()) StartRecovery();
-  // The previous insert has landed by now: its bytes can be read before this edit moves them.
-  RecordLandedInsert();
-  if (insert) {
-    landedInsert_ = {position, length};
-  } else {
+  if (!recovery_->Active()) StartRecovery(length > 0 ? 0 : position, length > 0 ? std::string_view() : inserted);
+  if (length > 0) {
     recovery_->Delete(position, length);
+  } else {
+    recovery_->Insert(position, inserted);
   }
   if (!recoveryTimer_->isActive()) recoveryTimer_->start();
 }
 
-void MainWindow::StartRecovery() {
-  // Called before the first edit lands: the text on screen is still the file as read or saved,
-  // unless it has no file (or its file went); then the text itself is the base. So is it when the
+void MainWindow::StartRecovery(long insertedAt, std::string_view inserted) {
+  // Called at the first edit: the text before it is still the file as read or saved, unless it
+  // has no file (or its file went); then the text itself is the base. So is it when the
   // file was decoded from another encoding: the edits land on the text, not on the file's bytes.
   const bool untitled = fileName_.isEmpty() || fileName_ == QLatin1String(kNoFileName);
   if (!untitled && disk_.exists && !fileDeleted_ && mText_->FileEncoding().StoredAsIs()) {
     recovery_->StartFromFile(fileName_, disk_);
   } else {
-    recovery_->StartFromBytes(untitled ? QString() : fileName_, mText_->Bytes());
+    // An insertion is told once it is in the text: the base is the text without it.
+    std::string base = mText_->Bytes();
+    base.erase(static_cast<size_t>(insertedAt), inserted.size());
+    recovery_->StartFromBytes(untitled ? QString() : fileName_, base);
   }
 }
 
 void MainWindow::FlushRecovery() {
   if (recovery_ == nullptr) return;
+  mText_->Settle();  // the last insertion is told to the record once it has settled
   if (!recovery_->Enabled()) {
     recoveryTimer_->stop();
     if (!recoveryOffNoted_) {
@@ -433,11 +427,9 @@ void MainWindow::FlushRecovery() {
     return;
   }
   if (recovery_->WantsSnapshot()) {
-    // The snapshot holds every edit so far, the last insert included.
-    landedInsert_ = {0, 0};
+    // The snapshot holds every edit so far.
     recovery_->Checkpoint(mText_->Bytes());
   }
-  if (recovery_->Active()) RecordLandedInsert();
   recovery_->Flush();
   if (std::optional<QString> error = recovery_->TakeError()) {
     SetStatus(Tr("Unsaved changes cannot be kept for recovery (%1); editing goes on").arg(*error));
@@ -447,12 +439,11 @@ void MainWindow::FlushRecovery() {
 
 void MainWindow::SyncRecovery() {
   if (recovery_ == nullptr || !recovery_->Enabled()) return;
-  if (recovery_->Active()) RecordLandedInsert();
+  mText_->Settle();
   recovery_->Flush(true);
 }
 
 void MainWindow::DropRecovery() {
-  landedInsert_ = {0, 0};
   if (recovery_ == nullptr) return;
   recovery_->Remove();
   if (recoveryTimer_ != nullptr) recoveryTimer_->stop();
@@ -508,14 +499,15 @@ void MainWindow::RestoreRecovered(const RecoveredText& recovered) {
   mText_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
   if (opened && recovered.editsOverFile) {
     for (const RecoveredText::Edit& edit : *recovered.editsOverFile) {
+      // The record counts the text's own bytes; the control may hold long lines in pieces.
+      const long at = mText_->ToWidgetPosition(static_cast<long>(edit.position));
       if (edit.insert) {
-        mText_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(edit.position),
-                              static_cast<long>(edit.position));
+        mText_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at), at);
         mText_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(edit.bytes.size()),
                               edit.bytes.data());
       } else {
-        mText_->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(edit.position),
-                              static_cast<long>(edit.length));
+        const long end = mText_->ToWidgetPosition(static_cast<long>(edit.position + edit.length));
+        mText_->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at), end - at);
       }
     }
   } else {
@@ -530,7 +522,7 @@ void MainWindow::RestoreRecovered(const RecoveredText& recovered) {
     const RecoveredText::Edit& last = recovered.editsOverFile->back();
     caret = static_cast<long>(last.position + (last.insert ? last.bytes.size() : 0));
   }
-  mText_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
+  mText_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(mText_->ToWidgetPosition(caret)));
   mText_->Settle();
   textChanged_ = true;
   if (!windowTitle().endsWith(QLatin1Char('*'))) setWindowTitle(windowTitle() + QLatin1Char('*'));
@@ -617,18 +609,20 @@ StatusFieldTexts StatusFieldsOf(const EditorControl& editor) {
   };
   StatusFieldTexts texts;
   const long caret = send(QsciScintillaBase::SCI_GETCURRENTPOS);
-  const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-  const long column = send(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(caret));
+  const long line = editor.ToLogicalLine(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))));
+  const long column = editor.LogicalColumn(caret);
   texts.position = Tr("Ln %1, Col %2").arg(line + 1).arg(column + 1);
   const long start = send(QsciScintillaBase::SCI_GETSELECTIONSTART);
   const long end = send(QsciScintillaBase::SCI_GETSELECTIONEND);
   if (start != end) {
     // Characters are counted up to a megabyte of selection; a larger one shows its lines only.
     constexpr long kCountLimit = 1 << 20;
-    const long lines = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)) -
-                       send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) + 1;
+    const auto lineOf = [&](long position) {
+      return editor.ToLogicalLine(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
+    };
+    const long lines = lineOf(end) - lineOf(start) + 1;
     if (end - start <= kCountLimit) {
-      const long chars = send(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
+      const long chars = editor.LogicalCharacters(start, end);
       texts.selection = Tr("Sel %1").arg(chars);
       if (lines > 1) texts.selection += Tr(" (%1 lines)").arg(lines);
     } else {
@@ -995,9 +989,12 @@ void MainWindow::msGoToLineClick(QObject* /*sender*/) {
   int line = 0;
   int index = 0;
   mText_->getCursorPosition(&line, &index);
-  const std::optional<int> chosen = toolkit_.AskLineNumber(this, line + 1, std::max(1, mText_->lines()));
+  line = mText_->ToLogicalLine(line);
+  const int count = std::max(1, mText_->LineCount());
+  const std::optional<int> chosen = toolkit_.AskLineNumber(this, line + 1, count);
   if (!chosen) return;
-  const int target = std::clamp(*chosen, 1, std::max(1, mText_->lines())) - 1;
+  // Lines as the file has them; the control may hold a long one in pieces.
+  const int target = mText_->ToWidgetLine(std::clamp(*chosen, 1, count) - 1);
   // A line already on screen stays where it is; any other comes to the middle of the view.
   mText_->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLE, static_cast<unsigned long>(target));
   const long shown =
@@ -1164,16 +1161,27 @@ void MainWindow::meCopyHtmlClick(QObject* /*sender*/) {
   // (this platform takes plain text/html).
   sExpHtml_->SetForFileOutput(false);
   sExpHtml_->SetHighlighter(mText_->Highlighter());
-  // The control's indexes and the exporter's columns both count characters.
-  int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-  mText_->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+  // The exporter's columns count characters of the file's lines.
+  const long from = mText_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long to = mText_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+  const auto where = [&](long position) {
+    const int line = mText_->ToLogicalLine(static_cast<int>(
+        mText_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
+    const long start = mText_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                             static_cast<unsigned long>(mText_->ToWidgetLine(line)));
+    return std::pair<int, int>(line, static_cast<int>(mText_->LogicalCharacters(start, position)));
+  };
   QString plain;
   ExportResult result;
-  if (lineFrom >= 0 && (lineFrom != lineTo || indexFrom != indexTo)) {
-    plain = mText_->selectedText();
+  if (from != to) {
+    const std::string selected = mText_->LogicalText(from, to);
+    plain = QString::fromUtf8(selected.data(), static_cast<qsizetype>(selected.size()));
+    const auto [lineFrom, indexFrom] = where(from);
+    const auto [lineTo, indexTo] = where(to);
     result = sExpHtml_->ExportLineRange(&lines, {indexFrom + 1, lineFrom + 1}, {indexTo + 1, lineTo + 1});
   } else {
-    plain = mText_->text();
+    const std::string_view all = mText_->BytesView();
+    plain = QString::fromUtf8(all.data(), static_cast<qsizetype>(all.size()));
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     result = sExpHtml_->ExportWholeText(&lines);
   }

@@ -199,10 +199,10 @@ class MainWindow : public QMainWindow {
   void ReloadFromDisk(bool keepView);
   // Sets every command's enabled state from the text and the window state.
   void UpdateCommandStates();
-  void StartRecovery();
-  void RecordEdit(bool insert, long position, long length);
-  // Hands the bytes of the last insert to the record, once they are in the text.
-  void RecordLandedInsert();
+  // Starts the record before the first edit; `inserted` is an insertion already in the text.
+  void StartRecovery(long insertedAt = 0, std::string_view inserted = {});
+  // An edit in logical positions: a delete of `length` bytes, or (length 0) an insert.
+  void RecordEdit(long position, long length, std::string_view inserted);
   void FlushRecovery();
   // The text on screen now matches its file (or was given up): its recovery record goes.
   void DropRecovery();
@@ -264,7 +264,6 @@ class MainWindow : public QMainWindow {
   QTimer* recoveryTimer_ = nullptr;
   bool offeringRecovery_ = false;
   bool recoveryOffNoted_ = false;
-  std::pair<long, long> landedInsert_{0, 0};  // position and length of an insert not yet recorded
 };
 
 }  // namespace ostrel

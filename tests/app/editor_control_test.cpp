@@ -37,7 +37,16 @@ void Paint(EditorControl& e) {
 int VisibleLast(EditorControl& e) {
   const long last = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
                     e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-  return static_cast<int>(std::min<long>(last, e.LineCount() - 1));
+  return e.ToLogicalLine(
+      static_cast<int>(std::min<long>(last, e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) - 1)));
+}
+
+// The caret to column `index` (in bytes) of logical line `line`, wherever the control holds it.
+void GoToLogical(EditorControl& e, int line, long index) {
+  const long start = e.ToLogicalPosition(
+      e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(e.ToWidgetLine(line))));
+  e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(e.ToWidgetPosition(start + index, true)));
+  QCoreApplication::processEvents();
 }
 
 // Compares the styles on screen, byte by byte, with a scan of the same lines by `fresh`, a fresh
@@ -65,10 +74,14 @@ void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char*
         }
         for (size_t k = 0; k < t.text.size(); ++k) want[static_cast<size_t>(t.start) + k] = style;
       });
-      const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-      for (size_t k = 0; k < want.size(); ++k) {
-        const int got = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
-                                                         static_cast<unsigned long>(start + static_cast<long>(k))));
+      // The control may hold a long line in pieces: the widget's positions skip their breaks.
+      int piece = e.ToWidgetLine(line);
+      long at = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(piece));
+      for (size_t k = 0; k < want.size(); ++k, ++at) {
+        while (at >= e.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(piece))) {
+          at = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(++piece));
+        }
+        const int got = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
         if (got != want[k]) {
           return QStringLiteral("%1: line %2 column %3: style %4, fresh scan %5 («%6»)")
               .arg(step)
@@ -82,8 +95,8 @@ void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char*
     }
     return QString();
   };
-  QString why = compareStyles(static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)),
-                              VisibleLast(e));
+  QString why = compareStyles(
+      e.ToLogicalLine(static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE))), VisibleLast(e));
   if (!why.isEmpty()) QFAIL(qPrintable(why));
   // The states kept by the control equal those of a full scan once everything is scanned.
   e.StyleLines(0, e.LineCount() - 1);
@@ -632,14 +645,23 @@ void EditorControlTest::LongLineStylesAsAFullScan() {
                {length + 3, "'", "quote at the end"},
                {0, "x", "plain key at the start"}};
   for (const auto& edit : edits) {
-    GoTo(e, 1, edit.index);
+    GoToLogical(e, 1, edit.index);
     QTest::keyClicks(&e, edit.keys);
     Paint(e);
     fresh(edit.step);
     if (QTest::currentTestFailed()) return;
   }
-  // The caret does not blink on the long line (each blink would repaint all of it), and does again
-  // on a short one.
+  // The widget holds the line in pieces, none of which typing made long.
+  QVERIFY(e.Segmented());
+  for (long w = 0; w < e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT); ++w) {
+    QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(w)) <=
+            2 * EditorControl::kSegmentBytes + 2);
+  }
+  // A text of mixed line ends keeps its long line whole: there the caret does not blink (each
+  // blink would repaint all of it), and does again on a short line.
+  e.SetBytes("// head\r\n" + line + "\nvar after = 1;\n");
+  QVERIFY(!e.Segmented());
+  GoTo(e, 1, 10);
   QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD), 0L);
   GoTo(e, 2, 1);
   QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD) > 0);
