@@ -748,6 +748,22 @@ std::string EditorControl::LogicalText(long from, long to) const {
   return out;
 }
 
+std::string EditorControl::OwnLineEnds(std::string_view text) const {
+  if (!Segmented()) return std::string(text);
+  const std::string_view eol = softBreak_ == "\n" ? "\r\n" : "\n";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out.append(eol);
+  }
+  return out;
+}
+
 long EditorControl::LogicalCharacters(long from, long to) const {
   SettleNow();
   const long chars = Send(SCI_COUNTCHARACTERS, static_cast<unsigned long>(from), to);
@@ -940,11 +956,14 @@ void EditorControl::FollowSoftBreaks(int line, int added, long position, long in
   const long lines = Send(SCI_GETLINECOUNT);
   const int after = line + std::max(added, 0);
   for (const int w : {line - 1, line, after, after + 1}) {
-    if (w < 0 || w >= lines - 1) continue;
-    const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w));
-    const long next = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w + 1));
-    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(end), next - end));
-    const bool soft = p != nullptr && std::string_view(p, static_cast<size_t>(next - end)) == softBreak_;
+    if (w < 0 || w >= lines) continue;
+    bool soft = false;  // the last line has no line end
+    if (w + 1 < lines) {
+      const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w));
+      const long next = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w + 1));
+      const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(end), next - end));
+      soft = p != nullptr && std::string_view(p, static_cast<size_t>(next - end)) == softBreak_;
+    }
     const auto it = std::lower_bound(softLines_.begin(), softLines_.end(), w);
     const bool listed = it != softLines_.end() && *it == w;
     if (soft && !listed) softLines_.insert(it, w);

@@ -138,6 +138,9 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // The text between two widget positions without the soft breaks in it, and its characters.
   [[nodiscard]] std::string LogicalText(long from, long to) const;
   [[nodiscard]] long LogicalCharacters(long from, long to) const;
+  // `text` with every line end made the text's own when it holds long lines in pieces (where a
+  // line end of the other kind would read as a soft break): for insertions made by the program.
+  [[nodiscard]] std::string OwnLineEnds(std::string_view text) const;
   // The column of a widget position in its logical line, tabs to the next stop.
   [[nodiscard]] long LogicalColumn(long widgetPosition) const;
 

@@ -509,6 +509,13 @@ void FindBar::PatternEdited() {
 
 void FindBar::OptionsChanged() { PatternEdited(); }
 
+QByteArray FindBar::Replacement(const QString& text) const {
+  const QByteArray bytes = text.toUtf8();
+  if (!editor_->Segmented()) return bytes;
+  const std::string own = editor_->OwnLineEnds(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return QByteArray(own.data(), static_cast<qsizetype>(own.size()));
+}
+
 bool FindBar::ReplaceCurrent() {
   const std::optional<QRegularExpression> re = Expression();
   if (!re) return false;
@@ -519,7 +526,7 @@ bool FindBar::ReplaceCurrent() {
     const QRegularExpressionMatch m = re->match(doc.Text(), doc.ToUnit(s), QRegularExpression::NormalMatch,
                                                 QRegularExpression::AnchorAtOffsetMatchOption);
     if (m.hasMatch() && doc.ToByte(m.capturedStart()) == s && doc.ToByte(m.capturedEnd()) == e) {
-      const QByteArray bytes = ExpandReplacement(replaceEdit_->text(), m, regexBox_->isChecked()).toUtf8();
+      const QByteArray bytes = Replacement(ExpandReplacement(replaceEdit_->text(), m, regexBox_->isChecked()));
       // The decoded copy goes stale with this edit; nothing of it is used below.
       const long from = editor_->ToWidgetPosition(s);
       editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
@@ -635,7 +642,7 @@ int FindBar::ReplaceAll() {
   std::vector<Edit> edits;
   std::vector<QByteArray> texts;
   const bool expand = regexBox_->isChecked() && replaceEdit_->text().contains(QLatin1Char('\\'));
-  if (!expand) texts.push_back(replaceEdit_->text().toUtf8());
+  if (!expand) texts.push_back(Replacement(replaceEdit_->text()));
   // Finding the matches of a large text shows how far it is once it takes half a second, and may
   // be cancelled: the text changes only after the last match is found.
   ProgressBox progress(window(), Tr("Finding \"%1\"").arg(findEdit_->text()));
@@ -652,7 +659,7 @@ int FindBar::ReplaceAll() {
       const QRegularExpressionMatch m = it.next();
       int index = 0;
       if (expand) {
-        texts.push_back(ExpandReplacement(replaceEdit_->text(), m, true).toUtf8());
+        texts.push_back(Replacement(ExpandReplacement(replaceEdit_->text(), m, true)));
         index = static_cast<int>(texts.size()) - 1;
       }
       // Matches come in order: each offset is walked to from the one before when that is near.

@@ -136,6 +136,9 @@ class FindBar : public QToolBar {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The bytes a replacement inserts, its line ends the text's own where a line end of the other kind
+  // would read as a soft break.
+  [[nodiscard]] QByteArray Replacement(const QString& text) const;
   void Open(bool replace);
   void PatternEdited();
   void OptionsChanged();

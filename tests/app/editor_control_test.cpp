@@ -2,12 +2,14 @@
 // on screen equal to a fresh scan, attribute changes, change marks, folds, line ends and loading.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <random>
 
 #include "app/document_file.h"
 #include "app/editor_control.h"
+#include "app/find_bar.h"
 #include "block_highlighter.h"
 #include "highlight/lang/ini.h"
 #include "highlight/lang/registry.h"
@@ -145,6 +147,7 @@ class EditorControlTest : public QObject {
   void LargeFileStylesOnlyTheScreen();
   void PairMarkupOnLinesOfManyBraces();
   void LongLineStylesAsAFullScan();
+  void PiecesOfLongLinesReadAsTheFileHasThem();
 };
 
 void EditorControlTest::EditsKeepStylesAndStatesInStep() {
@@ -666,6 +669,153 @@ void EditorControlTest::LongLineStylesAsAFullScan() {
   GoTo(e, 2, 1);
   QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD) > 0);
   e.SetHighlighter(nullptr);
+}
+
+// A text with long lines, in both line-end kinds: the widget holds them in pieces, and the file's
+// bytes, its lines, the edits told to the observer, the clipboard and Find see the lines whole,
+// through random edits across the pieces' edges (inside a token, inside a UTF-8 character's
+// neighbourhood, next to line ends), their undo and redo.
+void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    std::unique_ptr<CustomHighlighter> hl = FindLanguage("js")->create();  // outlives the control
+    EditorControl e;
+    e.resize(500, 300);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    std::string line;
+    // Two- and three-byte characters fall on every kind of offset.
+    while (line.size() < 40000) line += "var s=\"é\";/*日本*/a=b+1;";
+    std::string text = "// head" + eol + line + eol + "var after = 1;" + eol + line.substr(0, 20000) + eol;
+    std::vector<std::tuple<long, long, std::string>> told;
+    e.SetEditObserver([&](long position, long length, std::string_view inserted) {
+      told.emplace_back(position, length, std::string(inserted));
+    });
+    e.SetBytes(text);
+    e.SetHighlighter(hl.get());
+    Paint(e);
+    QVERIFY(e.Segmented());
+    QCOMPARE(e.Bytes(), text);
+    QCOMPARE(e.LineCount(), 5);
+    QCOMPARE(std::string(e.Line(1)), line);
+    QCOMPARE(e.FileLineCount(), 4);
+    QCOMPARE(e.LineEndStyle(), eol == "\n" ? QStringLiteral("LF") : QStringLiteral("CRLF"));
+    QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) > 10);
+
+    const auto boundary = [&](long at) {  // back to the start of a character
+      while (at > 0 && at < static_cast<long>(text.size()) && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+      return at;
+    };
+    std::mt19937 random(eol.size() * 7 + 1);
+    const auto pick = [&](long n) { return static_cast<long>(random() % static_cast<unsigned long>(n + 1)); };
+    const std::string inserts[] = {"x", "é", "日本", eol, "ab" + eol + "cd", std::string(9000, 'q')};
+    std::vector<std::string> states{text};
+    size_t state = 0;
+    const std::string initial = text;
+    told.clear();
+    for (int step = 0; step < 400; ++step) {
+      const int op = static_cast<int>(random() % 10);
+      if (op < 4) {
+        const long at = boundary(pick(static_cast<long>(text.size())));
+        if (at > 0 && text[at - 1] == '\r' && text[at] == '\n') continue;  // never inside a CR LF
+        const std::string& bytes = inserts[random() % std::size(inserts)];
+        e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+        e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(e.ToWidgetPosition(at, random() % 2 == 0)),
+                        bytes.c_str());
+        e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+        text.insert(static_cast<size_t>(at), bytes);
+      } else if (op < 7) {
+        const long a = boundary(pick(static_cast<long>(text.size())));
+        const long b = boundary(std::min<long>(static_cast<long>(text.size()), a + pick(op == 6 ? 9000 : 30)));
+        if (b > a && !(text[b - 1] == '\r' && b < static_cast<long>(text.size()) && text[b] == '\n') &&
+            !(a > 0 && text[a - 1] == '\r' && text[a] == '\n')) {
+          const long from = e.ToWidgetPosition(a, random() % 2 == 0);
+          e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+          e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from), e.ToWidgetPosition(b) - from);
+          e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+          text.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        } else {
+          continue;
+        }
+      } else if (op < 9) {
+        if (state == 0) continue;
+        e.undo();
+        text = states[--state];
+        QCOMPARE(e.Bytes(), text);
+        continue;
+      } else {
+        if (state + 1 >= states.size()) continue;
+        e.redo();
+        text = states[++state];
+        QCOMPARE(e.Bytes(), text);
+        continue;
+      }
+      states.resize(state + 1);
+      states.push_back(text);
+      ++state;
+      if (e.Bytes() != text) QFAIL(qPrintable(QStringLiteral("step %1: the text differs").arg(step)));
+      // The per-line storages follow the lines of the file, not the pieces.
+      hl->SetCurrentText(&e);
+      if (hl->CurrentRanges()->Count() != e.LineCount()) {
+        QFAIL(qPrintable(QStringLiteral("step %1: %2 slots for %3 lines").arg(step).arg(hl->CurrentRanges()->Count()).arg(e.LineCount())));
+      }
+    }
+    e.Settle();
+    QCOMPARE(e.Bytes(), text);
+    // The lines as a plain list of the same text has them.
+    std::vector<std::string> lines;
+    for (size_t at = 0;;) {
+      const size_t end = text.find(eol, at);
+      lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + eol.size();
+    }
+    QCOMPARE(e.LineCount(), static_cast<int>(lines.size()));
+    for (int i = 0; i < e.LineCount(); ++i) QVERIFY(std::string(e.Line(i)) == lines[static_cast<size_t>(i)]);
+    // The edits told rebuild the text (what the crash-recovery record keeps).
+    std::string replayed = initial;
+    for (const auto& [position, length, inserted] : told) {
+      if (length > 0) {
+        replayed.erase(static_cast<size_t>(position), static_cast<size_t>(length));
+      } else {
+        replayed.insert(static_cast<size_t>(position), inserted);
+      }
+    }
+    QVERIFY(replayed == text);
+    // Styles and states as a full scan.
+    Paint(e);
+    {
+      std::unique_ptr<CustomHighlighter> scan = FindLanguage("js")->create();
+      ExpectMatchesScanBy(e, *scan, "after random edits", false);
+    }
+    if (QTest::currentTestFailed()) {
+      e.SetHighlighter(nullptr);
+      return;
+    }
+
+    // A copy across a piece's edge is the text's own bytes; so is a paste of it.
+    e.SetBytes(initial);
+    const long a = 15000, b = 30000;
+    e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(e.ToWidgetPosition(a)), e.ToWidgetPosition(b));
+    e.copy();
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    QVERIFY(copied == initial.substr(a, b - a));
+    const long second = static_cast<long>(7 + eol.size());  // the start of the long line
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(e.ToWidgetPosition(second)));
+    e.paste();
+    QVERIFY(e.Bytes() == initial.substr(0, second) + copied + initial.substr(second));
+    // Find sees a match that spans an edge.
+    e.SetBytes(initial);
+    FindBar bar(&e);
+    bar.ShowFind();
+    const long edge = e.ToLogicalPosition(e.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 1UL));
+    const std::string across = initial.substr(static_cast<size_t>(boundary(edge - 3)), 8);
+    bar.FindEdit()->setText(QString::fromStdString(across));
+    QVERIFY(bar.FindNext(true));
+    const long from = e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const long to = e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    QCOMPARE(e.LogicalText(from, to), across);
+    e.SetHighlighter(nullptr);
+  }
 }
 
 QTEST_MAIN(EditorControlTest)
