@@ -2,10 +2,10 @@
 // folds, dividers and keyword-pair markup), offscreen: load to the first styled screen, a keystroke
 // at line 500,000 until restyled, a caret move there, a jump to the middle, and peak memory.
 // Prints the figures; it never fails.  Usage: ostrel-window-bench [LINES] [ini|pas]
-// With the argument "longlines": a key's cost against the length of the line it is typed on; with
-// "open FILE": opening FILE with the C++ highlighter, then a key at its end; with "files FILE": the
-// whole window opening FILE, then Save As, Export to HTML and Replace All on it, each with the
-// progress box it shows when slow.
+// With the argument "longlines": a key's cost against the length of the line it is typed on (up to
+// 13.3 MB, held in pieces past 16 KB); with "open FILE": opening FILE with the C++ highlighter, then
+// a key at its end; with "files FILE": the whole window opening FILE, then Save As, Export to HTML
+// and Replace All on it, each with the progress box it shows when slow.
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -86,7 +86,7 @@ std::string LongLine(size_t length) {
 // and with the JavaScript highlighter, typed at the start, the middle and the end of the line.
 int LongLines() {
   std::printf("line bytes | highlighter | key at start ms | middle ms | end ms (CPU, median of 5, painted)\n");
-  for (const size_t length : {1000UL, 3000UL, 10000UL, 30000UL, 100000UL, 300000UL}) {
+  for (const size_t length : {1000UL, 3000UL, 10000UL, 30000UL, 100000UL, 300000UL, 1000000UL, 13300000UL}) {
     for (const bool highlighted : {false, true}) {
       ostrel::EditorControl e;
       e.resize(900, 700);
@@ -97,7 +97,9 @@ int LongLines() {
       e.viewport()->repaint();
       double at[3];
       for (int where = 0; where < 3; ++where) {
-        e.setCursorPosition(1, where == 0 ? 0 : (where == 1 ? static_cast<int>(length / 2) : static_cast<int>(length)));
+        // Line 1 starts after "// before\n"; the control may hold it in pieces.
+        const long offset = where == 0 ? 0 : (where == 1 ? static_cast<long>(length / 2) : static_cast<long>(length));
+        e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(e.ToWidgetPosition(10 + offset)));
         e.viewport()->repaint();
         QCoreApplication::processEvents();
         std::vector<double> cpu;

@@ -479,6 +479,7 @@ void EditorControl::BeginLoad(size_t expectedBytes) {
   loading_ = true;
   softBreak_.clear();
   softLines_.clear();
+  styledPieces_ = {};
   joinedLine_ = -1;
   logicalBytesValid_ = false;
   logicalBytes_ = std::string();
@@ -647,6 +648,7 @@ void EditorControl::OnModified(int position, int type, const char* /*text*/, int
   CountLineEndsOfEdit(position, type, length);
   joinedLine_ = -1;
   logicalBytesValid_ = false;
+  styledPieces_ = {};
   pending_.active = true;
   pending_.insert = insert;
   pending_.line = line;
@@ -992,6 +994,7 @@ void EditorControl::SetHighlighter(CustomHighlighter* highlighter) {
   overlays_.clear();
   folds_ = FoldLevelsFor(highlighter);
   static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
+  styledPieces_ = {};
   if (highlighter_ != nullptr) {
     handlerId_ = highlighter_->AddChangeHandler([this](CustomHighlighter*) { OnHighlighterChanged(); });
     highlighter_->AttachToText(*this);
@@ -1031,6 +1034,7 @@ void EditorControl::OnHighlighterChanged() {
   }
   ApplyStyles();
   static_cast<TagStorage*>(Storage(&kTagKey))->Clear();
+  styledPieces_ = {};
   Send(SCI_STARTSTYLING, 0);
   viewport()->update();
 }
@@ -1148,6 +1152,22 @@ void EditorControl::StyleRange(int first, int last) {
   if (a > last) return;
   int b = last;
   while (b > a && StateToInt(tags->Slot(b)) == EntryTag(b)) --b;
+  // Runs of lines held whole are styled in one go; a line held in pieces, piece by piece.
+  for (int line = a; line <= b;) {
+    if (ToWidgetLine(line) != LastWidgetLine(line)) {
+      StylePieces(line);
+      ++line;
+      continue;
+    }
+    int end = line;
+    while (end < b && ToWidgetLine(end + 1) == LastWidgetLine(end + 1)) ++end;
+    StyleWholeLines(line, end);
+    line = end + 1;
+  }
+}
+
+void EditorControl::StyleWholeLines(int a, int b) {
+  LineStorage* tags = Storage(&kTagKey);
   const int n = LineCount();
   const long p0 = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(a)));
   const long p1 =
@@ -1159,12 +1179,16 @@ void EditorControl::StyleRange(int first, int last) {
     FillLineStyles(line, styles, static_cast<int>(offset), frames);
     tags->SetSlot(line, StateFromInt(EntryTag(line)));
   }
+  WriteStyles(p0, styles, frames);
+}
+
+void EditorControl::WriteStyles(long p0, const std::string& styles, const std::vector<int>& frames) {
   Send(SCI_STARTSTYLING, static_cast<unsigned long>(p0));
   SendScintilla(SCI_SETSTYLINGEX, static_cast<uintptr_t>(styles.size()), styles.data());
   for (auto& [indicator, attribute] : indicators_) {
     (void)attribute;
     Send(SCI_SETINDICATORCURRENT, indicator);
-    Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(p0), p1 - p0);
+    Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(p0), static_cast<long>(styles.size()));
   }
   for (size_t i = 0; i + 2 < frames.size(); i += 3) {
     Send(SCI_SETINDICATORCURRENT, frames[i]);
@@ -1172,53 +1196,112 @@ void EditorControl::StyleRange(int first, int last) {
   }
 }
 
-void EditorControl::FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames) {
+// A line held in pieces is styled where it shows (with two pieces around), or whole when styling
+// is forced: the tokens before that part are walked without being styled, and the walk stops
+// after it, so that a key on a line of megabytes costs what is on screen plus the scan to it.
+void EditorControl::StylePieces(int line) {
   const int first = ToWidgetLine(line), last = LastWidgetLine(line);
+  int from = first, to = last;
+  if (!forceStyling_) {
+    const long top = Send(SCI_GETFIRSTVISIBLELINE);
+    from = std::max(first, static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top))) - 2);
+    to = std::min(last, static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE,
+                                              static_cast<unsigned long>(top + Send(SCI_LINESONSCREEN) + 1))) + 2);
+    if (from > to) return;
+  }
+  const std::intptr_t entry = EntryTag(line);
+  if (styledPieces_.line == line && styledPieces_.entry == entry && styledPieces_.from <= from &&
+      to <= styledPieces_.to) {
+    return;
+  }
+  const long lineStart = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+  const long widgetFrom = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(from));
+  const long widgetTo = to + 1 < Send(SCI_GETLINECOUNT) ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(to + 1))
+                                                        : Send(SCI_GETLENGTH);
+  // The part's logical offsets in the line.
+  const long logicalFrom = ToLogicalPosition(widgetFrom) - ToLogicalPosition(lineStart);
+  const long logicalTo = ToLogicalPosition(Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(to))) -
+                         ToLogicalPosition(lineStart);
+  std::string part(static_cast<size_t>(logicalTo - logicalFrom), '\0');
+  std::vector<int> frames;  // indicator, logical offset in the part, length
+  highlighter_->StartAtLine(line);
+  const HighlighterAttributes* lastAttribute = nullptr;
+  char lastStyle = 0;
+  while (!highlighter_->AtLineEnd()) {
+    const long start = highlighter_->TokenStart();
+    if (start >= logicalTo) break;
+    const long end = start + static_cast<long>(highlighter_->TokenSpan().size());
+    if (end > logicalFrom) {
+      const HighlighterAttributes* attribute = highlighter_->TokenAttribute();
+      if (attribute != lastAttribute || lastAttribute == nullptr) {
+        lastStyle = static_cast<char>(TokenStyle(attribute));
+        lastAttribute = attribute;
+      }
+      const long a = std::max(start, logicalFrom) - logicalFrom, b = std::min(end, logicalTo) - logicalFrom;
+      std::fill(part.begin() + a, part.begin() + b, lastStyle);
+      if (!indicators_.empty() && attribute != nullptr) {
+        for (auto& [indicator, at] : indicators_) {
+          if (at == attribute && b > a) frames.insert(frames.end(), {indicator, static_cast<int>(a), static_cast<int>(b - a)});
+        }
+      }
+    }
+    highlighter_->NextToken();
+  }
+  // Spread over the pieces: their soft breaks, and the line end after the last, take the style
+  // that fills the area behind the line.
+  const char eolStyle = static_cast<char>(StyleOf(highlighter_->LineEndAttribute()));
+  std::string styles(static_cast<size_t>(widgetTo - widgetFrom), eolStyle);
+  std::vector<std::pair<long, long>> pieces;  // offset in the part, offset in `styles`
+  long at = 0;
+  for (int w = from; w <= to; ++w) {
+    const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w)) - widgetFrom;
+    const long length = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w)) - widgetFrom - start;
+    pieces.emplace_back(at, start);
+    std::copy(part.begin() + at, part.begin() + at + length, styles.begin() + start);
+    at += length;
+  }
+  for (size_t i = 0; i + 2 < frames.size(); i += 3) {
+    const auto piece = std::prev(std::upper_bound(pieces.begin(), pieces.end(), std::make_pair(long{frames[i + 1]}, LONG_MAX)));
+    frames[i + 1] = static_cast<int>(piece->second + frames[i + 1] - piece->first);
+  }
+  WriteStyles(widgetFrom, styles, frames);
+  if (styledPieces_.line == line && styledPieces_.entry == entry && from <= styledPieces_.to + 1 &&
+      styledPieces_.from <= to + 1) {
+    styledPieces_.from = std::min(from, styledPieces_.from);
+    styledPieces_.to = std::max(to, styledPieces_.to);
+  } else {
+    styledPieces_ = {line, entry, from, to};
+  }
+  if (styledPieces_.from == first && styledPieces_.to == last) Storage(&kTagKey)->SetSlot(line, StateFromInt(entry));
+}
+
+void EditorControl::FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames) {
   const int lineLength = static_cast<int>(Line(line).size());
-  // A line held in pieces is styled as one line, then spread over its pieces.
-  std::string joined;
-  std::string& target = first == last ? styles : joined;
-  const int base = first == last ? offset : 0;
-  if (first != last) joined.assign(static_cast<size_t>(lineLength), '\0');
-  const size_t firstFrame = frames.size();
+  const HighlighterAttributes* lastAttribute = nullptr;
+  char lastStyle = 0;
   ForEachToken(*highlighter_, line, [&](const TokenInfo& t) {
     const int from = std::clamp(t.start, 0, lineLength);
     const int to = std::clamp(t.start + static_cast<int>(t.text.size()), from, lineLength);
-    const char style = static_cast<char>(TokenStyle(t.attribute));
-    std::fill(target.begin() + base + from, target.begin() + base + to, style);
+    if (t.attribute != lastAttribute || lastAttribute == nullptr) {
+      lastStyle = static_cast<char>(TokenStyle(t.attribute));
+      lastAttribute = t.attribute;
+    }
+    std::fill(styles.begin() + offset + from, styles.begin() + offset + to, lastStyle);
     if (!indicators_.empty() && t.attribute != nullptr) {
       for (auto& [indicator, attribute] : indicators_) {
-        if (attribute == t.attribute && to > from) frames.insert(frames.end(), {indicator, base + from, to - from});
+        if (attribute == t.attribute && to > from) frames.insert(frames.end(), {indicator, offset + from, to - from});
       }
     }
   });
-  // The line end carries the style that fills the area behind the line; so do the soft breaks.
-  const char eolStyle = static_cast<char>(StyleOf(highlighter_->LineEndAttribute()));
-  const long lineStart = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-  if (first != last) {
-    std::vector<std::pair<long, long>> pieces;  // logical start, widget offset of each piece
-    long logical = 0;
-    for (int w = first; w <= last; ++w) {
-      const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w)) - lineStart;
-      const long length = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w)) - lineStart - start;
-      pieces.emplace_back(logical, start);
-      std::copy(joined.begin() + logical, joined.begin() + logical + length, styles.begin() + offset + start);
-      if (w < last) {
-        std::fill_n(styles.begin() + offset + start + length, softBreak_.size(), eolStyle);
-      }
-      logical += length;
-    }
-    for (size_t i = firstFrame; i + 2 < frames.size(); i += 3) {
-      const auto piece = std::prev(std::upper_bound(pieces.begin(), pieces.end(), std::make_pair(long{frames[i + 1]}, LONG_MAX)));
-      frames[i + 1] = offset + static_cast<int>(piece->second + frames[i + 1] - piece->first);
-    }
-  }
-  const long lastEnd = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)) - lineStart;
-  const long next = last + 1 < static_cast<int>(Send(SCI_GETLINECOUNT))
-                        ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1)) - lineStart
-                        : lastEnd;
+  // The line end carries the style that fills the area behind the line.
+  const int eolStyle = StyleOf(highlighter_->LineEndAttribute());
+  const size_t eolFrom = static_cast<size_t>(offset + lineLength);
+  const long next = line + 1 < LineCount()
+                        ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(line + 1))) -
+                              Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(line)))
+                        : lineLength;
   const size_t eolTo = std::min(styles.size(), static_cast<size_t>(offset + next));
-  for (size_t i = static_cast<size_t>(offset + lastEnd); i < eolTo; ++i) styles[i] = eolStyle;
+  for (size_t i = eolFrom; i < eolTo; ++i) styles[i] = static_cast<char>(eolStyle);
 }
 
 void EditorControl::UpdateDivider(int line) {

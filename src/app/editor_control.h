@@ -184,6 +184,9 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void ScanUpTo(int line);
   void IdleScan();
   void StyleRange(int first, int last);
+  void StyleWholeLines(int first, int last);
+  void StylePieces(int line);
+  void WriteStyles(long position, const std::string& styles, const std::vector<int>& frames);
   void FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames);
   // The style of a token's attribute; one outside the highlighter's list (a modifier laid over an
   // attribute) gets a style of its own per look.
@@ -249,6 +252,13 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   mutable std::string joined_;
   mutable int joinedLine_ = -1;
   mutable std::string logicalBytes_;
+  // The pieces of one line styled last (widget lines), with the entry state they were styled from.
+  struct StyledPieces {
+    int line = -1;
+    std::intptr_t entry = 0;
+    int from = 0, to = -1;
+  };
+  StyledPieces styledPieces_;
   mutable bool logicalBytesValid_ = false;
   // Long lines seen while loading, as [start, end) byte offsets without the line end.
   std::vector<std::pair<long, long>> loadLongLines_;

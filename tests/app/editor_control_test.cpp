@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <random>
 
 #include "app/document_file.h"
@@ -66,6 +67,8 @@ void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char*
   fresh.SetCurrentText(&text);
   fresh.ScanInvalidLines();
 
+  // Of a line held in pieces only the pieces on screen are styled before a forced styling.
+  int shownFrom = 0, shownTo = INT_MAX;
   const auto compareStyles = [&](int first, int last) {
     for (int line = first; line <= last; ++line) {
       std::vector<int> want(text.Line(line).size(), 0);
@@ -83,6 +86,7 @@ void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char*
         while (at >= e.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(piece))) {
           at = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(++piece));
         }
+        if (piece < shownFrom || piece > shownTo) continue;
         const int got = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
         if (got != want[k]) {
           return QStringLiteral("%1: line %2 column %3: style %4, fresh scan %5 («%6»)")
@@ -97,8 +101,11 @@ void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char*
     }
     return QString();
   };
-  QString why = compareStyles(
-      e.ToLogicalLine(static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE))), VisibleLast(e));
+  shownFrom = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+  shownTo = shownFrom + static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) - 1;
+  QString why = compareStyles(e.ToLogicalLine(shownFrom), VisibleLast(e));
+  shownFrom = 0;
+  shownTo = INT_MAX;
   if (!why.isEmpty()) QFAIL(qPrintable(why));
   // The states kept by the control equal those of a full scan once everything is scanned.
   e.StyleLines(0, e.LineCount() - 1);
@@ -652,6 +659,16 @@ void EditorControlTest::LongLineStylesAsAFullScan() {
     QTest::keyClicks(&e, edit.keys);
     Paint(e);
     fresh(edit.step);
+    if (QTest::currentTestFailed()) return;
+  }
+  // Pieces scrolled to after an edit of the line are styled when they show.
+  for (const unsigned long row : {100UL, 3UL, 200UL}) {
+    GoToLogical(e, 1, 0);
+    QTest::keyClicks(&e, "y");
+    Paint(e);
+    e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, row);
+    Paint(e);
+    fresh("scrolled");
     if (QTest::currentTestFailed()) return;
   }
   // The widget holds the line in pieces, none of which typing made long.
