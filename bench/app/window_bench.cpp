@@ -2,10 +2,10 @@
 // folds, dividers and keyword-pair markup), offscreen: load to the first styled screen, a keystroke
 // at line 500,000 until restyled, a caret move there, a jump to the middle, and peak memory.
 // Prints the figures; it never fails.  Usage: ostrel-window-bench [LINES] [ini|pas]
-// With the argument "longlines": a key's cost against the length of the line it is typed on (up to
-// 13.3 MB, held in pieces past 16 KB); with "open FILE": opening FILE with the C++ highlighter, then
-// a key at its end; with "files FILE": the whole window opening FILE, then Save As, Export to HTML
-// and Replace All on it, each with the progress box it shows when slow.
+// With the argument "longlines [BYTES]": a key's cost against the length of the line it is typed on
+// (up to 13.3 MB, held in pieces past 16 KB; BYTES picks one length); with "open FILE": opening FILE
+// with the C++ highlighter, then a key at its end; with "files FILE": the whole window opening FILE,
+// then Save As, Export to HTML and Replace All on it, each with the progress box it shows when slow.
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -84,9 +84,10 @@ std::string LongLine(size_t length) {
 
 // A key's cost against the length of the line it is typed on: the widget's own (no highlighter)
 // and with the JavaScript highlighter, typed at the start, the middle and the end of the line.
-int LongLines() {
+int LongLines(size_t only) {
   std::printf("line bytes | highlighter | key at start ms | middle ms | end ms (CPU, median of 5, painted)\n");
   for (const size_t length : {1000UL, 3000UL, 10000UL, 30000UL, 100000UL, 300000UL, 1000000UL, 13300000UL}) {
+    if (only != 0 && length != only) continue;
     for (const bool highlighted : {false, true}) {
       ostrel::EditorControl e;
       e.resize(900, 700);
@@ -198,7 +199,7 @@ int FileCommands(const QString& path) {
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc > 1 && std::string(argv[1]) == "longlines") return LongLines();
+  if (argc > 1 && std::string(argv[1]) == "longlines") return LongLines(argc > 2 ? std::stoul(argv[2]) : 0);
   if (argc > 2 && std::string(argv[1]) == "open") return OpenFile(QString::fromLocal8Bit(argv[2]));
   if (argc > 2 && std::string(argv[1]) == "files") return FileCommands(QString::fromLocal8Bit(argv[2]));
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;

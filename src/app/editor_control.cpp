@@ -1110,7 +1110,12 @@ void EditorControl::StyleNeeded(int start, int end) {
       hi = VisibleLast();
     }
     hi = std::min(hi, n - 1);
-    ScanUpTo(std::max(hi, reqFirst));
+    // Styling a line needs the states before it. The end state of the last line on screen is
+    // scanned too, unless that line is held in pieces and its end is not on screen: then the
+    // idle scan finds it, and a key at the start of a line of megabytes does not wait for a scan
+    // of all of it.
+    const bool endOffScreen = !forceStyling_ && hi >= reqFirst && ToWidgetLine(hi) != LastWidgetLine(hi);
+    ScanUpTo(endOffScreen ? hi - 1 : std::max(hi, reqFirst));
     highlighter_->SetCurrentText(this);
     if (lo <= hi) StyleRange(lo, hi);
     if (folds_ != nullptr && lo <= hi) UpdateFoldLevels(lo, hi);

@@ -47,12 +47,15 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // On a line longer than this the caret does not blink (each blink repaints the whole line).
   static constexpr int kSteadyCaretLineBytes = 100000;
   // Display segments. The widget lays out a line whole at every change and paint, about a
-  // microsecond per byte, so a text loaded with a line longer than kSegmentLineBytes holds its
-  // long lines in the widget as pieces of about kSegmentBytes, each ended by a soft break: a line
-  // end that exists only in the widget ("\r\n" in a text whose lines end in LF, "\n" in one whose
-  // lines end in CR LF; such a text never holds the other kind, as every insertion takes the text's
-  // own line end). Everything that reads the text (the TextBuffer lines, Bytes, the edit observer,
-  // the clipboard, the status figures) sees the logical lines; positions convert both ways.
+  // microsecond per byte, so a text loaded with a line longer than kSegmentLineBytes, whose lines
+  // all end alike, holds its long lines in the widget as pieces of about kSegmentBytes, each ended
+  // by a soft break: a line end that exists only in the widget, "\r\n" in a text whose lines end
+  // in LF and "\n" in one whose lines end in CR LF. A soft break is told by its bytes, so undo and
+  // redo keep them right: typing and pasting insert the text's own line end, the program's own
+  // insertions go through OwnLineEnds, and the other kind copied inside the widget (a row
+  // duplicated) stays a row break. Everything that reads the text (the TextBuffer lines, Bytes, the
+  // edit observer, the clipboard, the status figures) sees the logical lines; positions convert
+  // both ways.
   static constexpr int kSegmentBytes = 4096;
   static constexpr int kSegmentLineBytes = 4 * kSegmentBytes;
 
@@ -246,12 +249,14 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   long caretPeriod_ = -1;     // the blink period the widget was given (-1: not read yet)
 
   // Display segments: the soft break ("" when the text has none) and the widget lines that end in
-  // one, ascending; the logical line joined from pieces that Line() returned last.
+  // one, ascending; the logical line joined from pieces that Line() returned last, and the whole
+  // text without soft breaks as BytesView() returned it last.
   std::string softBreak_;
   std::vector<int> softLines_;
   mutable std::string joined_;
   mutable int joinedLine_ = -1;
   mutable std::string logicalBytes_;
+  mutable bool logicalBytesValid_ = false;
   // The pieces of one line styled last (widget lines), with the entry state they were styled from.
   struct StyledPieces {
     int line = -1;
@@ -259,10 +264,6 @@ class EditorControl : public QsciScintilla, public TextBuffer {
     int from = 0, to = -1;
   };
   StyledPieces styledPieces_;
-  mutable bool logicalBytesValid_ = false;
-  // Long lines seen while loading, as [start, end) byte offsets without the line end.
-  std::vector<std::pair<long, long>> loadLongLines_;
-  long loadOffset_ = 0, loadLineStart_ = 0;
 
   TextEncoding fileEncoding_;
   QFont font_;
