@@ -777,10 +777,26 @@ long EditorControl::LogicalCharacters(long from, long to) const {
 
 long EditorControl::LogicalColumn(long widgetPosition) const {
   SettleNow();
-  long column = Send(SCI_GETCOLUMN, static_cast<unsigned long>(widgetPosition));
   const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(widgetPosition)));
-  for (int w = ToWidgetLine(ToLogicalLine(line)); w < line; ++w) {
-    column += Send(SCI_GETCOLUMN, static_cast<unsigned long>(Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w))));
+  const int first = ToWidgetLine(ToLogicalLine(line));
+  if (first == line) return Send(SCI_GETCOLUMN, static_cast<unsigned long>(widgetPosition));
+  // Counted here, piece by piece, as the widget counts (a character a column, a tab to the next
+  // stop): its own count walks a character at a time, a fifth of a second for 13 MB.
+  const long tab = std::max(1L, Send(SCI_GETTABWIDTH));
+  long column = 0;
+  for (int w = first; w <= line; ++w) {
+    const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w));
+    const long end = w == line ? widgetPosition : Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w));
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    if (p == nullptr) continue;
+    for (long i = 0; i < end - start; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (c == '\t') {
+        column = (column / tab + 1) * tab;
+      } else if ((c & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
   }
   return column;
 }

@@ -717,6 +717,14 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
     QCOMPARE(e.FileLineCount(), 4);
     QCOMPARE(e.LineEndStyle(), eol == "\n" ? QStringLiteral("LF") : QStringLiteral("CRLF"));
     QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) > 10);
+    // The status bar's column counts characters from the line's start, across the pieces.
+    const long lineStart = static_cast<long>(7 + eol.size());
+    for (long offset : {0L, 5000L, 20001L, 39990L}) {
+      while ((static_cast<unsigned char>(line[offset]) & 0xC0) == 0x80) --offset;  // a character's start
+      long column = 0;
+      for (long i = 0; i < offset; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+      QCOMPARE(e.LogicalColumn(e.ToWidgetPosition(lineStart + offset, true)), column);
+    }
 
     const auto boundary = [&](long at) {  // back to the start of a character
       while (at > 0 && at < static_cast<long>(text.size()) && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
