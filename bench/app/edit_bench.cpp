@@ -1,7 +1,7 @@
 // Edits whose size has no bound, offscreen: keyword-pair markup and fold queries on lines holding
 // hundreds of thousands of fold nodes, Replace All of about two million matches on a
 // 1,000,000-line C file and its undo, and pasting 50 MB. Prints wall-clock and CPU figures; it
-// never fails.  Usage: ostrel-edit-bench [markup|replace|paste]...
+// never fails.  Usage: ostrel-edit-bench [markup|replace|runs|paste]...
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -152,6 +152,35 @@ void Replace() {
   e.SetHighlighter(nullptr);
 }
 
+// Replace All whose runs each span two lines (a line without a match between runs), on a
+// 1,000,000-line text: each replacement removes and adds a line, which once moved the per-line
+// storages behind it twice per run.
+void ReplaceRuns() {
+  ostrel::EditorControl e;
+  e.resize(900, 700);
+  e.show();
+  std::unique_ptr<ostrel::CustomHighlighter> hl = ostrel::FindLanguage("cpp")->create();
+  e.SetHighlighter(hl.get());
+  std::string text;
+  for (int i = 0; i < 333334; ++i) text += "int a = x;\nint b = x;\n}\n";
+  e.SetBytes(text);
+  e.Settle();
+  QCoreApplication::processEvents();
+  ostrel::FindBar bar(&e);
+  bar.ShowReplace();
+  bar.FindEdit()->setText(QStringLiteral("x"));
+  bar.ReplaceEdit()->setText(QStringLiteral("y"));
+  QCoreApplication::processEvents();
+  int replaced = 0;
+  const Timed r = Time([&] {
+    replaced = bar.ReplaceAll();
+    e.viewport()->repaint();
+  });
+  std::printf("Replace All in runs of two lines, %d matches on %d lines: %.0f ms (CPU %.0f)\n", replaced,
+              e.LineCount(), r.wall, r.cpu);
+  e.SetHighlighter(nullptr);
+}
+
 void Paste() {
   ostrel::EditorControl e;
   e.resize(900, 700);
@@ -189,11 +218,12 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::vector<std::string> what(argv + 1, argv + argc);
-  if (what.empty()) what = {"markup", "replace", "paste"};
+  if (what.empty()) what = {"markup", "replace", "runs", "paste"};
   for (const std::string& w : what) {
     if (w == "markup") Markup();
     if (w == "replace") Replace();
     if (w == "paste") Paste();
+    if (w == "runs") ReplaceRuns();
   }
   return 0;
 }

@@ -637,6 +637,16 @@ void EditorControl::OnModified(int position, int type, const char* /*text*/, int
   if (loading_) return;
   if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
   const bool insert = (type & SC_MOD_BEFOREINSERT) != 0;
+  if (insert && !Segmented() && pending_.active && !pending_.insert && pending_.position == position) {
+    // A replacement (a delete, then an insert where it was) settles once, as one change of its
+    // lines: each settle moves the per-line storages behind the edit, and Replace All makes a
+    // replacement per run of lines holding matches (a million runs in a file of ten million lines).
+    CountLineEndsOfEdit(position, type, length);
+    pending_.insert = true;
+    pending_.length = length;
+    pending_.countAtInsert = static_cast<int>(Send(SCI_GETLINECOUNT));
+    return;
+  }
   SettleNow();
   const long at = ToLogicalPosition(position);
   // An insertion is handed over once its bytes are in the text (the widget shows them to no one
@@ -657,6 +667,7 @@ void EditorControl::OnModified(int position, int type, const char* /*text*/, int
   pending_.logicalPosition = at;
   pending_.length = length;
   pending_.countBefore = static_cast<int>(Send(SCI_GETLINECOUNT));
+  pending_.countAtInsert = pending_.countBefore;
   changeUnreported_ = true;
   if (!settleTimer_->isActive()) settleTimer_->start();
 }
@@ -937,6 +948,10 @@ void EditorControl::SettleNow() const {
   if (diff > 0) self->NotifyLinesInserted(edit.line + 1, diff);
   if (diff < 0) self->NotifyLinesDeleted(edit.line + 1, -diff);
   self->NotifyLineChanged(edit.line);
+  // The lines a replacement of several lines wrote over, past its first.
+  if (edit.insert && edit.countAtInsert < edit.countBefore) {
+    for (int l = edit.line + 1, last = edit.line + (now - edit.countAtInsert); l <= last; ++l) self->NotifyLineChanged(l);
+  }
   self->UpdateChangeMarkers();
   if (widgetDiff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
     self->ApplyMargins();

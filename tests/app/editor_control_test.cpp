@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <cstring>
 #include <random>
 
 #include "app/document_file.h"
@@ -261,7 +262,7 @@ void EditorControlTest::RandomEditsKeepStatesInStep() {
   for (int step = 0; step < 200; ++step) {
     const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const unsigned long pos = length > 0 ? rng() % static_cast<unsigned long>(length + 1) : 0;
-    switch (rng() % 4) {
+    switch (rng() % 5) {
       case 0:
       case 1: e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos, pieces[rng() % std::size(pieces)]); break;
       case 2:
@@ -270,6 +271,14 @@ void EditorControlTest::RandomEditsKeepStatesInStep() {
                           static_cast<long>(std::min<unsigned long>(rng() % 6, length - pos)));
         break;
       case 3: e.undo(); break;
+      case 4: {
+        // A replacement, as Replace All makes them: a delete and an insert at one place, across lines.
+        const char* with = pieces[rng() % std::size(pieces)];
+        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, pos,
+                        static_cast<long>(pos + std::min<unsigned long>(rng() % 12, length - pos)));
+        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, std::strlen(with), with);
+        break;
+      }
     }
     if (step % 10 == 0) Paint(e);
   }
@@ -431,6 +440,15 @@ void EditorControlTest::ChangeMarksTurnSavedOnSave() {
   QCOMPARE(e.ChangeMark(3), 0);
   QCOMPARE(painted(2), modified);
   QVERIFY(painted(3) != modified && painted(3) != saved);
+
+  // A replacement over several lines (a delete and an insert at one place, as Replace All makes
+  // them) marks each line it wrote, and each is styled again.
+  e.SetBytes("a\nb\nc\nd\n");
+  e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, 5L);
+  e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 5UL, "x\ny\nz");
+  e.Settle();
+  QCOMPARE(e.Bytes(), std::string("x\ny\nz\nd\n"));
+  for (int line = 0; line < 4; ++line) QCOMPARE(e.ChangeMark(line), line < 3 ? 1 : 0);
 
   // A text of more lines than the widget's markers would suit (each takes an allocation per line).
   e.SetBytes(std::string(1 << 20, '\n'));
