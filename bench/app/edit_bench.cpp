@@ -176,8 +176,8 @@ void ReplaceRuns() {
     replaced = bar.ReplaceAll();
     e.viewport()->repaint();
   });
-  std::printf("Replace All in runs of two lines, %d matches on %d lines: %.0f ms (CPU %.0f)\n", replaced,
-              e.LineCount(), r.wall, r.cpu);
+  std::printf("Replace All in runs of two lines, %d matches on %d lines: %.0f ms (CPU %.0f)\n", replaced, e.LineCount(),
+              r.wall, r.cpu);
   e.SetHighlighter(nullptr);
 }
 

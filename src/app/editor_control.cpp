@@ -9,8 +9,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -678,8 +678,6 @@ int EditorControl::SoftBefore(int widgetLine) const {
   return static_cast<int>(std::lower_bound(softLines_.begin(), softLines_.end(), widgetLine) - softLines_.begin());
 }
 
-
-
 int EditorControl::ToLogicalLine(int widgetLine) const {
   SettleNow();
   return widgetLine - SoftBefore(widgetLine);
@@ -726,8 +724,8 @@ long EditorControl::ToWidgetPosition(long logicalPosition, bool nextPiece) const
   size_t lo = 0, hi = softLines_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    const long at = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(softLines_[mid])) -
-                    width * static_cast<long>(mid);
+    const long at =
+        Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(softLines_[mid])) - width * static_cast<long>(mid);
     if (at < logicalPosition || (nextPiece && at == logicalPosition)) {
       lo = mid + 1;
     } else {
@@ -740,8 +738,7 @@ long EditorControl::ToWidgetPosition(long logicalPosition, bool nextPiece) const
 std::string EditorControl::LogicalText(long from, long to) const {
   SettleNow();
   if (to <= from) return {};
-  const auto* p =
-      reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+  const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
   if (p == nullptr) return {};
   const std::string_view text(p, static_cast<size_t>(to - from));
   if (softLines_.empty()) return std::string(text);
@@ -798,7 +795,8 @@ long EditorControl::LogicalColumn(long widgetPosition) const {
   for (int w = first; w <= line; ++w) {
     const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w));
     const long end = w == line ? widgetPosition : Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w));
-    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const auto* p =
+        reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     if (p == nullptr) continue;
     for (long i = 0; i < end - start; ++i) {
       const auto c = static_cast<unsigned char>(p[i]);
@@ -844,7 +842,8 @@ void EditorControl::SplitLongLinesAfterLoad() {
   softBreak_ = lf ? "\r\n" : "\n";
   softLines_.resize(cuts.size());
   for (size_t i = 0; i < cuts.size(); ++i) {
-    softLines_[i] = static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(cuts[i]))) + static_cast<int>(i);
+    softLines_[i] =
+        static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(cuts[i]))) + static_cast<int>(i);
   }
   // From the back, so that the offsets before each break stay where they were.
   for (size_t i = cuts.size(); i-- > 0;) {
@@ -856,7 +855,8 @@ void EditorControl::SplitLongLinesAfterLoad() {
 
 QMimeData* EditorControl::toMimeData(const QByteArray& text, bool rectangular) const {
   if (!Segmented()) return QsciScintilla::toMimeData(text, rectangular);
-  const std::string logical = StripSoftBreaks(std::string_view(text.constData(), static_cast<size_t>(text.size())), softBreak_);
+  const std::string logical =
+      StripSoftBreaks(std::string_view(text.constData(), static_cast<size_t>(text.size())), softBreak_);
   return QsciScintilla::toMimeData(QByteArray(logical.data(), static_cast<qsizetype>(logical.size())), rectangular);
 }
 
@@ -912,7 +912,8 @@ QString EditorControl::LineEndStyle() const {
     auto* self = const_cast<EditorControl*>(this);
     self->lineEnds_ = {};
     const auto* text = reinterpret_cast<const char*>(Send(SCI_GETCHARACTERPOINTER));
-    if (text != nullptr) CountLineEnds(std::string_view(text, static_cast<size_t>(Send(SCI_GETLENGTH))), 1, self->lineEnds_);
+    if (text != nullptr)
+      CountLineEnds(std::string_view(text, static_cast<size_t>(Send(SCI_GETLENGTH))), 1, self->lineEnds_);
     self->lineEndsStale_ = false;
   }
   LineEndCounts counts = lineEnds_;  // without the soft breaks, which the widget counts as line ends
@@ -950,7 +951,8 @@ void EditorControl::SettleNow() const {
   self->NotifyLineChanged(edit.line);
   // The lines a replacement of several lines wrote over, past its first.
   if (edit.insert && edit.countAtInsert < edit.countBefore) {
-    for (int l = edit.line + 1, last = edit.line + (now - edit.countAtInsert); l <= last; ++l) self->NotifyLineChanged(l);
+    for (int l = edit.line + 1, last = edit.line + (now - edit.countAtInsert); l <= last; ++l)
+      self->NotifyLineChanged(l);
   }
   self->UpdateChangeMarkers();
   if (widgetDiff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
@@ -974,7 +976,8 @@ void EditorControl::FollowSoftBreaks(int line, int added, long position, long in
   }
   for (auto it = from; it != softLines_.end(); ++it) *it += added;
   if (added > 1 && inserted > 0) {
-    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), inserted));
+    const auto* p =
+        reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), inserted));
     std::vector<int> found;
     int ends = 0;
     for (long i = 0; p != nullptr && i < inserted && ends < added; ++i) {
@@ -994,7 +997,8 @@ void EditorControl::FollowSoftBreaks(int line, int added, long position, long in
     if (w + 1 < lines) {
       const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(w));
       const long next = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(w + 1));
-      const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(end), next - end));
+      const auto* p =
+          reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(end), next - end));
       soft = p != nullptr && std::string_view(p, static_cast<size_t>(next - end)) == softBreak_;
     }
     const auto it = std::lower_bound(softLines_.begin(), softLines_.end(), w);
@@ -1118,8 +1122,8 @@ int EditorControl::VisibleFirst() const {
 
 int EditorControl::VisibleLast() const {
   const long lastVisible = Send(SCI_GETFIRSTVISIBLELINE) + Send(SCI_LINESONSCREEN) + 1;
-  const long line = std::min(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible)),
-                             Send(SCI_GETLINECOUNT) - 1);
+  const long line =
+      std::min(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible)), Send(SCI_GETLINECOUNT) - 1);
   return ToLogicalLine(static_cast<int>(line));
 }
 
@@ -1242,7 +1246,8 @@ void EditorControl::StylePieces(int line) {
     const long top = Send(SCI_GETFIRSTVISIBLELINE);
     from = std::max(first, static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top))) - 2);
     to = std::min(last, static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE,
-                                              static_cast<unsigned long>(top + Send(SCI_LINESONSCREEN) + 1))) + 2);
+                                              static_cast<unsigned long>(top + Send(SCI_LINESONSCREEN) + 1))) +
+                            2);
     if (from > to) return;
   }
   const std::intptr_t entry = EntryTag(line);
@@ -1256,8 +1261,8 @@ void EditorControl::StylePieces(int line) {
                                                         : Send(SCI_GETLENGTH);
   // The part's logical offsets in the line.
   const long logicalFrom = ToLogicalPosition(widgetFrom) - ToLogicalPosition(lineStart);
-  const long logicalTo = ToLogicalPosition(Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(to))) -
-                         ToLogicalPosition(lineStart);
+  const long logicalTo =
+      ToLogicalPosition(Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(to))) - ToLogicalPosition(lineStart);
   std::string part(static_cast<size_t>(logicalTo - logicalFrom), '\0');
   std::vector<int> frames;  // indicator, logical offset in the part, length
   highlighter_->StartAtLine(line);
@@ -1277,7 +1282,8 @@ void EditorControl::StylePieces(int line) {
       std::fill(part.begin() + a, part.begin() + b, lastStyle);
       if (!indicators_.empty() && attribute != nullptr) {
         for (auto& [indicator, at] : indicators_) {
-          if (at == attribute && b > a) frames.insert(frames.end(), {indicator, static_cast<int>(a), static_cast<int>(b - a)});
+          if (at == attribute && b > a)
+            frames.insert(frames.end(), {indicator, static_cast<int>(a), static_cast<int>(b - a)});
         }
       }
     }
@@ -1297,7 +1303,8 @@ void EditorControl::StylePieces(int line) {
     at += length;
   }
   for (size_t i = 0; i + 2 < frames.size(); i += 3) {
-    const auto piece = std::prev(std::upper_bound(pieces.begin(), pieces.end(), std::make_pair(long{frames[i + 1]}, LONG_MAX)));
+    const auto piece =
+        std::prev(std::upper_bound(pieces.begin(), pieces.end(), std::make_pair(long{frames[i + 1]}, LONG_MAX)));
     frames[i + 1] = static_cast<int>(piece->second + frames[i + 1] - piece->first);
   }
   WriteStyles(widgetFrom, styles, frames);
@@ -1450,8 +1457,7 @@ void EditorControl::UpdatePairMarkup() {
   if (folds == nullptr) return;
   try {
     const long caret = Send(SCI_GETCURRENTPOS);
-    const int line =
-        ToLogicalLine(static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))));
+    const int line = ToLogicalLine(static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))));
     const int n = LineCount();
     const auto lineStart = [&](int l) {
       return ToLogicalPosition(Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(ToWidgetLine(l))));

@@ -234,7 +234,7 @@ class EditorControl : public QsciScintilla, public TextBuffer {
     long position = 0;  // in the widget
     long logicalPosition = 0;
     long length = 0;
-    int countBefore = 0;  // widget lines
+    int countBefore = 0;    // widget lines
     int countAtInsert = 0;  // widget lines when the insert began (after a delete it replaces)
   };
   mutable Pending pending_;

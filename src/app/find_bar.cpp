@@ -611,9 +611,10 @@ void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByte
     const long end = edits[run->last - 1].end;
     // The bytes of the run where they lie: the control's gap stands behind them, past the runs
     // already replaced, so asking for them moves nothing.
-    const char* here = pieces ? text + start
-                              : reinterpret_cast<const char*>(editor_->SendScintilla(
-                                    QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const char* here =
+        pieces ? text + start
+               : reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                                                      static_cast<unsigned long>(start), end - start));
     bytes.clear();
     long at = start;
     for (size_t i = run->first; i < run->last; ++i) {
@@ -623,7 +624,8 @@ void FindBar::ApplyEdits(const std::vector<Edit>& edits, const std::vector<QByte
     }
     // Runs still to come lie before this one, so their places in the control stay as they were.
     editor_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
-                           static_cast<unsigned long>(editor_->ToWidgetPosition(start)), editor_->ToWidgetPosition(end));
+                           static_cast<unsigned long>(editor_->ToWidgetPosition(start)),
+                           editor_->ToWidgetPosition(end));
     editor_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                            bytes.constData());
   }

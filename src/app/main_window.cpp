@@ -609,7 +609,11 @@ StatusFieldTexts StatusFieldsOf(const EditorControl& editor) {
   };
   StatusFieldTexts texts;
   const long caret = send(QsciScintillaBase::SCI_GETCURRENTPOS);
-  const long line = editor.ToLogicalLine(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))));
+  const auto lineOf = [&](long position) {
+    return editor.ToLogicalLine(
+        static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
+  };
+  const long line = lineOf(caret);
   const long column = editor.LogicalColumn(caret);
   texts.position = Tr("Ln %1, Col %2").arg(line + 1).arg(column + 1);
   const long start = send(QsciScintillaBase::SCI_GETSELECTIONSTART);
@@ -617,9 +621,6 @@ StatusFieldTexts StatusFieldsOf(const EditorControl& editor) {
   if (start != end) {
     // Characters are counted up to a megabyte of selection; a larger one shows its lines only.
     constexpr long kCountLimit = 1 << 20;
-    const auto lineOf = [&](long position) {
-      return editor.ToLogicalLine(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
-    };
     const long lines = lineOf(end) - lineOf(start) + 1;
     if (end - start <= kCountLimit) {
       const long chars = editor.LogicalCharacters(start, end);

@@ -88,7 +88,8 @@ void ExpectMatchesScanBy(EditorControl& e, CustomHighlighter& fresh, const char*
           at = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(++piece));
         }
         if (piece < shownFrom || piece > shownTo) continue;
-        const int got = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
+        const int got =
+            static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
         if (got != want[k]) {
           return QStringLiteral("%1: line %2 column %3: style %4, fresh scan %5 («%6»)")
               .arg(step)
@@ -745,7 +746,8 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
     }
 
     const auto boundary = [&](long at) {  // back to the start of a character
-      while (at > 0 && at < static_cast<long>(text.size()) && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+      while (at > 0 && at < static_cast<long>(text.size()) && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
       return at;
     };
     std::mt19937 random(eol.size() * 7 + 1);
@@ -762,8 +764,8 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
         if (at > 0 && text[at - 1] == '\r' && text[at] == '\n') continue;  // never inside a CR LF
         const std::string& bytes = inserts[random() % std::size(inserts)];
         e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-        e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(e.ToWidgetPosition(at, random() % 2 == 0)),
-                        bytes.c_str());
+        e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
+                        static_cast<unsigned long>(e.ToWidgetPosition(at, random() % 2 == 0)), bytes.c_str());
         e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
         text.insert(static_cast<size_t>(at), bytes);
       } else if (op < 7) {
@@ -773,7 +775,8 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
             !(a > 0 && text[a - 1] == '\r' && text[a] == '\n')) {
           const long from = e.ToWidgetPosition(a, random() % 2 == 0);
           e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-          e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from), e.ToWidgetPosition(b) - from);
+          e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from),
+                          e.ToWidgetPosition(b) - from);
           e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
           text.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
         } else {
@@ -799,7 +802,10 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
       // The per-line storages follow the lines of the file, not the pieces.
       hl->SetCurrentText(&e);
       if (hl->CurrentRanges()->Count() != e.LineCount()) {
-        QFAIL(qPrintable(QStringLiteral("step %1: %2 slots for %3 lines").arg(step).arg(hl->CurrentRanges()->Count()).arg(e.LineCount())));
+        QFAIL(qPrintable(QStringLiteral("step %1: %2 slots for %3 lines")
+                             .arg(step)
+                             .arg(hl->CurrentRanges()->Count())
+                             .arg(e.LineCount())));
       }
     }
     e.Settle();
@@ -838,7 +844,8 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
     // A copy across a piece's edge is the text's own bytes; so is a paste of it.
     e.SetBytes(initial);
     const long a = 15000, b = 30000;
-    e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(e.ToWidgetPosition(a)), e.ToWidgetPosition(b));
+    e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(e.ToWidgetPosition(a)),
+                    e.ToWidgetPosition(b));
     e.copy();
     const std::string copied = QApplication::clipboard()->text().toStdString();
     QVERIFY(copied == initial.substr(a, b - a));
