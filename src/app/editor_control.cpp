@@ -5,6 +5,8 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -80,6 +82,22 @@ std::string StripSoftBreaks(std::string_view text, std::string_view softBreak) {
       continue;
     }
     out += c;
+  }
+  return out;
+}
+
+// `text` with every line end (LF, CR LF or CR) made `eol`.
+std::string WithLineEnds(std::string_view text, std::string_view eol) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out.append(eol);
   }
   return out;
 }
@@ -502,6 +520,7 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   lineEndsStale_ = false;
   insertCount_.active = false;
   CountLineEnds(BytesView(), 1, lineEnds_);
+  foreignLineEnds_ = false;
   SplitLongLinesAfterLoad();
   Send(SCI_EMPTYUNDOBUFFER);
   Send(SCI_SETUNDOCOLLECTION, 1);
@@ -509,6 +528,7 @@ void EditorControl::EndLoad(LineEnd lineEnd) {
   loading_ = false;
   // New lines take the line end the text uses.
   Send(SCI_SETEOLMODE, lineEnd == LineEnd::CRLF ? SC_EOL_CRLF : (lineEnd == LineEnd::CR ? SC_EOL_CR : SC_EOL_LF));
+  NoteForeignLineEnds();
   ResetStoragesAfterLoad(loadOldCount_);
   // Caret and view to the start without making the caret visible the widget's way, which lays out
   // the whole first line (seconds for a line of megabytes) before the window can show.
@@ -760,18 +780,7 @@ std::string EditorControl::LogicalText(long from, long to) const {
 
 std::string EditorControl::OwnLineEnds(std::string_view text) const {
   if (!Segmented()) return std::string(text);
-  const std::string_view eol = softBreak_ == "\n" ? "\r\n" : "\n";
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') {
-      out += text[i];
-      continue;
-    }
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    out.append(eol);
-  }
-  return out;
+  return WithLineEnds(text, softBreak_ == "\n" ? "\r\n" : "\n");
 }
 
 long EditorControl::LogicalCharacters(long from, long to) const {
@@ -853,6 +862,104 @@ void EditorControl::SplitLongLinesAfterLoad() {
   (lf ? lineEnds_.crlf : lineEnds_.lf) += static_cast<long>(cuts.size());
 }
 
+namespace {
+
+// `text` (its line ends all `eol`) with soft breaks cut into its lines that, with `lead` bytes
+// before the first and `trail` after the last, pass two pieces: pieces of kSegmentBytes, never
+// inside a character, none empty.
+std::string CutIntoPieces(std::string_view text, std::string_view eol, std::string_view softBreak, long lead,
+                          long trail) {
+  constexpr long kPiece = EditorControl::kSegmentBytes;
+  std::string out;
+  out.reserve(text.size() + text.size() / kPiece * softBreak.size() + 8);
+  size_t begin = 0;
+  while (true) {
+    const size_t end = text.find(eol, begin);
+    const std::string_view line = text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+    const long before = begin == 0 ? lead : 0;
+    const long after = end == std::string_view::npos ? trail : 0;
+    if (before + static_cast<long>(line.size()) + after > 2 * kPiece) {
+      size_t at = 0;
+      long carried = before;
+      while (true) {
+        size_t cut = at + static_cast<size_t>(std::max(0L, kPiece - carried));
+        if (cut >= line.size()) {
+          const long rest = carried + static_cast<long>(line.size() - at) + after;
+          if (rest <= 2 * kPiece || (line.size() == at && carried == 0)) break;
+          cut = line.size();
+        }
+        while (cut > at && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        out.append(line.substr(at, cut - at));
+        out.append(softBreak);
+        at = cut;
+        carried = 0;
+        if (cut == line.size()) break;
+      }
+      out.append(line.substr(at));
+    } else {
+      out.append(line);
+    }
+    if (end == std::string_view::npos) break;
+    out.append(eol);
+    begin = end + eol.size();
+  }
+  return out;
+}
+
+// Whether `text` holds a run of more than `limit` bytes without a line end.
+bool HasLongRun(std::string_view text, size_t limit) {
+  size_t run = 0;
+  for (const char c : text) {
+    run = c == '\n' || c == '\r' ? 0 : run + 1;
+    if (run > limit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void EditorControl::paste() {
+  // As the widget pastes (every line end made the text's own), except that a text holding a line
+  // longer than kSegmentLineBytes goes in with its soft breaks already in it, in the same undo
+  // step: a line of megabytes in one row would make every later key lay it out. A text whose lines
+  // all end alike starts holding pieces then.
+  SettleNow();
+  (void)LineEndStyle();  // the counts of line ends, taken again if they were lost
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (data == nullptr || Send(SCI_GETSELECTIONS) != 1 || Send(SCI_GETREADONLY) != 0 || !canInsertFromMimeData(data)) {
+    QsciScintilla::paste();
+    return;
+  }
+  bool rectangular = false;
+  const QByteArray bytes = fromMimeData(data, rectangular);
+  if (rectangular) {
+    QsciScintilla::paste();
+    return;
+  }
+  const long eolMode = Send(SCI_GETEOLMODE);
+  const std::string_view eol = eolMode == SC_EOL_CRLF ? "\r\n" : eolMode == SC_EOL_CR ? "\r" : "\n";
+  std::string text = WithLineEnds(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), eol);
+  const bool canHoldPieces =
+      Segmented() || (!foreignLineEnds_ && (eolMode == SC_EOL_LF || eolMode == SC_EOL_CRLF) &&
+                      (eolMode == SC_EOL_LF ? lineEnds_.crlf == 0 && lineEnds_.cr == 0
+                                            : lineEnds_.lf == 0 && lineEnds_.cr == 0));
+  const long from = Send(SCI_GETSELECTIONSTART), to = Send(SCI_GETSELECTIONEND);
+  if (canHoldPieces && HasLongRun(text, kSegmentLineBytes)) {
+    if (!Segmented()) softBreak_ = eolMode == SC_EOL_CRLF ? "\n" : "\r\n";
+    const auto lineOf = [this](long position) {
+      return static_cast<unsigned long>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    };
+    const long lead = from - Send(SCI_POSITIONFROMLINE, lineOf(from));
+    const long trail = Send(SCI_GETLINEENDPOSITION, lineOf(to)) - to;
+    text = CutIntoPieces(text, eol, softBreak_, lead, trail);
+  }
+  Send(SCI_BEGINUNDOACTION);
+  Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.data());
+  Send(SCI_ENDUNDOACTION);
+  Send(SCI_GOTOPOS, static_cast<unsigned long>(from + static_cast<long>(text.size())));
+}
+
 QMimeData* EditorControl::toMimeData(const QByteArray& text, bool rectangular) const {
   if (!Segmented()) return QsciScintilla::toMimeData(text, rectangular);
   const std::string logical =
@@ -904,6 +1011,19 @@ void EditorControl::FinishLineEndCount() const {
     return;
   }
   CountLineEnds(std::string_view(p, static_cast<size_t>(to - from)), 1, self->lineEnds_);
+  NoteForeignLineEnds();
+}
+
+// Once a text not held in pieces has had a line end of another kind than its own, even for a
+// moment, undo may bring it back: it never starts holding pieces, which would read such a line end
+// as a soft break.
+void EditorControl::NoteForeignLineEnds() const {
+  if (Segmented() || foreignLineEnds_) return;
+  const long mode = Send(SCI_GETEOLMODE);
+  if (mode == SC_EOL_LF ? lineEnds_.crlf > 0 || lineEnds_.cr > 0
+                        : mode != SC_EOL_CRLF || lineEnds_.lf > 0 || lineEnds_.cr > 0) {
+    foreignLineEnds_ = true;
+  }
 }
 
 QString EditorControl::LineEndStyle() const {
@@ -915,6 +1035,7 @@ QString EditorControl::LineEndStyle() const {
     if (text != nullptr)
       CountLineEnds(std::string_view(text, static_cast<size_t>(Send(SCI_GETLENGTH))), 1, self->lineEnds_);
     self->lineEndsStale_ = false;
+    NoteForeignLineEnds();
   }
   LineEndCounts counts = lineEnds_;  // without the soft breaks, which the widget counts as line ends
   (softBreak_ == "\n" ? counts.lf : counts.crlf) -= static_cast<long>(softLines_.size());
@@ -1570,9 +1691,18 @@ void EditorControl::SetLightColors(bool light) {
 }
 
 void EditorControl::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers held = event->modifiers();
+  // The widget's paste keys paste the control's way (a line of megabytes goes in as pieces).
+  const int combination = event->key() | static_cast<int>(held & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                                   Qt::AltModifier | Qt::MetaModifier));
+  if (const QsciCommand* command = standardCommands()->boundTo(combination);
+      command != nullptr && command->command() == QsciCommand::Paste) {
+    paste();
+    event->accept();
+    return;
+  }
   // Ctrl or Alt with a character is a command or nothing, never text: a key that no editing
   // command takes goes on to the window (menus, shortcuts) instead of being typed.
-  const Qt::KeyboardModifiers held = event->modifiers();
   if ((held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 && !event->text().isEmpty() &&
       event->text().at(0).isPrint()) {
     const int key = event->key() | static_cast<int>(held & (Qt::ShiftModifier | Qt::ControlModifier |

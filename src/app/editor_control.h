@@ -150,6 +150,10 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   // Scintilla asks for styles between two byte positions.
   void StyleNeeded(int start, int end);
 
+  // Pastes as the widget does, except that a text holding a line longer than kSegmentLineBytes goes
+  // in with soft breaks in it (the widget's paste keys come here too).
+  void paste() override;
+
   // Highlights the partner of the fold keyword under the caret (runs shortly after every caret
   // move; callable at once for tests).
   void UpdatePairMarkup();
@@ -287,6 +291,8 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   };
   mutable InsertCount insertCount_;
   void FinishLineEndCount() const;
+  void NoteForeignLineEnds() const;
+  mutable bool foreignLineEnds_ = false;  // a line end of another kind was in the text since it was loaded
   void CountLineEndsOfEdit(int position, int type, int length);
   [[nodiscard]] QPalette StylePalette() const;
 };

@@ -157,6 +157,7 @@ class EditorControlTest : public QObject {
   void PairMarkupOnLinesOfManyBraces();
   void LongLineStylesAsAFullScan();
   void PiecesOfLongLinesReadAsTheFileHasThem();
+  void PastedLongLineComesInPieces();
 };
 
 void EditorControlTest::EditsKeepStylesAndStatesInStep() {
@@ -865,6 +866,55 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
     const long to = e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
     QCOMPARE(e.LogicalText(from, to), across);
     e.SetHighlighter(nullptr);
+  }
+}
+
+// A line of megabytes pasted into a text of short lines goes in as pieces, in one undo step, in
+// both line-end kinds; a text that had a line end of another kind pastes it whole.
+void EditorControlTest::PastedLongLineComesInPieces() {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    EditorControl e;
+    e.resize(500, 300);
+    e.show();
+    const std::string text = "one" + eol + "two" + eol;
+    e.SetBytes(text);
+    QVERIFY(!e.Segmented());
+    std::string line;
+    while (line.size() < 100000) line += "{\"k\":\"日本\",\"v\":[1,2]},";
+    const std::string pasted = line + eol + "x" + eol + line;
+    QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 2UL);  // inside "one"
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    e.Settle();
+    const std::string want = "on" + pasted + "e" + eol + "two" + eol;
+    QVERIFY(e.Bytes() == want);
+    QVERIFY(e.Segmented());
+    QCOMPARE(e.LineCount(), 5);
+    for (long w = 0; w < e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT); ++w) {
+      QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(w)) <=
+              2 * EditorControl::kSegmentBytes + 2);
+    }
+    QCOMPARE(e.LineEndStyle(), eol == "\n" ? QStringLiteral("LF") : QStringLiteral("CRLF"));
+    e.undo();
+    QVERIFY(e.Bytes() == text);
+    e.redo();
+    QVERIFY(e.Bytes() == want);
+    // Copied back, the line is whole.
+    e.SendScintilla(QsciScintillaBase::SCI_SELECTALL);
+    e.copy();
+    QVERIFY(QApplication::clipboard()->text().toStdString() == want);
+
+    // A line end of the other kind once in the text: undo could bring it back, where it would read
+    // as a soft break. The paste goes in whole.
+    e.SetBytes(text);
+    const std::string other = eol == "\n" ? "\r\n" : "\n";
+    e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, other.c_str());
+    e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, static_cast<long>(other.size()));
+    QApplication::clipboard()->setText(QString::fromStdString(line));
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    e.paste();
+    QVERIFY(!e.Segmented());
+    QVERIFY(e.Bytes() == line + text);
   }
 }
 
