@@ -932,7 +932,7 @@ void EditorControl::paste() {
   }
   bool rectangular = false;
   const QByteArray bytes = fromMimeData(data, rectangular);
-  if (rectangular) {
+  if (rectangular || bytes.isEmpty()) {
     QsciScintilla::paste();
     return;
   }
