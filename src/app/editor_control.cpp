@@ -5,9 +5,9 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
-#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -875,7 +875,8 @@ std::string CutIntoPieces(std::string_view text, std::string_view eol, std::stri
   size_t begin = 0;
   while (true) {
     const size_t end = text.find(eol, begin);
-    const std::string_view line = text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+    const std::string_view line =
+        text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
     const long before = begin == 0 ? lead : 0;
     const long after = end == std::string_view::npos ? trail : 0;
     if (before + static_cast<long>(line.size()) + after > 2 * kPiece) {
@@ -940,9 +941,9 @@ void EditorControl::paste() {
   const std::string_view eol = eolMode == SC_EOL_CRLF ? "\r\n" : eolMode == SC_EOL_CR ? "\r" : "\n";
   std::string text = WithLineEnds(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), eol);
   const bool canHoldPieces =
-      Segmented() || (!foreignLineEnds_ && (eolMode == SC_EOL_LF || eolMode == SC_EOL_CRLF) &&
-                      (eolMode == SC_EOL_LF ? lineEnds_.crlf == 0 && lineEnds_.cr == 0
-                                            : lineEnds_.lf == 0 && lineEnds_.cr == 0));
+      Segmented() ||
+      (!foreignLineEnds_ && (eolMode == SC_EOL_LF || eolMode == SC_EOL_CRLF) &&
+       (eolMode == SC_EOL_LF ? lineEnds_.crlf == 0 && lineEnds_.cr == 0 : lineEnds_.lf == 0 && lineEnds_.cr == 0));
   const long from = Send(SCI_GETSELECTIONSTART), to = Send(SCI_GETSELECTIONEND);
   if (canHoldPieces && HasLongRun(text, kSegmentLineBytes)) {
     if (!Segmented()) softBreak_ = eolMode == SC_EOL_CRLF ? "\n" : "\r\n";
@@ -1693,8 +1694,9 @@ void EditorControl::SetLightColors(bool light) {
 void EditorControl::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers held = event->modifiers();
   // The widget's paste keys paste the control's way (a line of megabytes goes in as pieces).
-  const int combination = event->key() | static_cast<int>(held & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                                   Qt::AltModifier | Qt::MetaModifier));
+  const int combination =
+      event->key() |
+      static_cast<int>(held & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   if (const QsciCommand* command = standardCommands()->boundTo(combination);
       command != nullptr && command->command() == QsciCommand::Paste) {
     paste();
