@@ -1693,6 +1693,31 @@ void EditorControl::SetLightColors(bool light) {
 
 void EditorControl::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers held = event->modifiers();
+  // Home and End on a line held in pieces go to the line's ends, not the piece's: Home to the
+  // line's first non-blank character, or to its start when the caret stands there (as the
+  // widget's Home), End to its end. Shift extends the selection.
+  if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && Segmented() &&
+      (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const int line = ToLogicalLine(static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))));
+    const int first = ToWidgetLine(line), last = LastWidgetLine(line);
+    if (first != last) {
+      long target = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
+      if (event->key() == Qt::Key_Home) {
+        const long indent = Send(SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(first));
+        target = caret == indent ? Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) : indent;
+      }
+      if ((held & Qt::ShiftModifier) != 0) {
+        Send(SCI_SETCURRENTPOS, static_cast<unsigned long>(target));
+      } else {
+        Send(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(target));
+      }
+      Send(SCI_SCROLLCARET);
+      Send(SCI_CHOOSECARETX);
+      event->accept();
+      return;
+    }
+  }
   // The widget's paste keys paste the control's way (a line of megabytes goes in as pieces).
   const int combination =
       event->key() |

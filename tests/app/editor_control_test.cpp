@@ -737,8 +737,17 @@ void EditorControlTest::PiecesOfLongLinesReadAsTheFileHasThem() {
     QCOMPARE(e.FileLineCount(), 4);
     QCOMPARE(e.LineEndStyle(), eol == "\n" ? QStringLiteral("LF") : QStringLiteral("CRLF"));
     QVERIFY(e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) > 10);
-    // The status bar's column counts characters from the line's start, across the pieces.
+    // Home and End go to the ends of the line, not of a piece; Shift+Home selects the line.
     const long lineStart = static_cast<long>(7 + eol.size());
+    const auto caret = [&] { return e.ToLogicalPosition(e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)); };
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(e.ToWidgetPosition(lineStart + 20001)));
+    QTest::keyClick(&e, Qt::Key_End);
+    QCOMPARE(caret(), lineStart + static_cast<long>(line.size()));
+    QTest::keyClick(&e, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(caret(), lineStart);
+    QVERIFY(e.LogicalText(e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART),
+                          e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)) == line);
+    // The status bar's column counts characters from the line's start, across the pieces.
     for (long offset : {0L, 5000L, 20001L, 39990L}) {
       while ((static_cast<unsigned char>(line[offset]) & 0xC0) == 0x80) --offset;  // a character's start
       long column = 0;
