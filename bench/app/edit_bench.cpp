@@ -17,33 +17,11 @@
 #include "app/find_bar.h"
 #include "highlight/fold_highlighter.h"
 #include "highlight/lang/registry.h"
+#include "measure.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// CPU time of the process: on a machine shared with other work the wall-clock figures include
-// waiting for a core.
-double CpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-struct Timed {
-  double wall;
-  double cpu;
-};
-
-template <typename F>
-Timed Time(F&& f) {
-  const double c0 = CpuMs();
-  const auto t0 = Clock::now();
-  f();
-  return {Ms(t0, Clock::now()), CpuMs() - c0};
-}
+using namespace ostrel::bench;
 
 void Caret(ostrel::EditorControl& e, long pos) {
   e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(pos), pos);

@@ -16,21 +16,11 @@
 #include "app/document_file.h"
 #include "app/editor_control.h"
 #include "app/text_encoding.h"
+#include "measure.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double CpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using namespace ostrel::bench;
 
 }  // namespace
 

@@ -22,26 +22,13 @@
 #include "app/recovery.h"
 #include "app/state_folder.h"
 #include "scripted_toolkit.h"
+#include "measure.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace ostrel::bench;
+
 using ostrel::test::ScriptedToolkit;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-void Key(QWidget* w, int key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &release);
-}
 
 // Window-thread CPU per keystroke over `keys` keys at the middle line, flushes included.
 double CostPerKey(const QString& path, bool recovery, int keys) {
