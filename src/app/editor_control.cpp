@@ -20,7 +20,6 @@
 #include "app/fold_levels.h"
 #include "export/exporter.h"
 #include "highlight/fold_highlighter.h"
-#include "highlight/token_walk.h"
 
 namespace ostrel {
 
@@ -1387,30 +1386,7 @@ void EditorControl::StylePieces(int line) {
       ToLogicalPosition(Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(to))) - ToLogicalPosition(lineStart);
   std::string part(static_cast<size_t>(logicalTo - logicalFrom), '\0');
   std::vector<int> frames;  // indicator, logical offset in the part, length
-  highlighter_->StartAtLine(line);
-  const HighlighterAttributes* lastAttribute = nullptr;
-  char lastStyle = 0;
-  while (!highlighter_->AtLineEnd()) {
-    const long start = highlighter_->TokenStart();
-    if (start >= logicalTo) break;
-    const long end = start + static_cast<long>(highlighter_->TokenSpan().size());
-    if (end > logicalFrom) {
-      const HighlighterAttributes* attribute = highlighter_->TokenAttribute();
-      if (attribute != lastAttribute || lastAttribute == nullptr) {
-        lastStyle = static_cast<char>(TokenStyle(attribute));
-        lastAttribute = attribute;
-      }
-      const long a = std::max(start, logicalFrom) - logicalFrom, b = std::min(end, logicalTo) - logicalFrom;
-      std::fill(part.begin() + a, part.begin() + b, lastStyle);
-      if (!indicators_.empty() && attribute != nullptr) {
-        for (auto& [indicator, at] : indicators_) {
-          if (at == attribute && b > a)
-            frames.insert(frames.end(), {indicator, static_cast<int>(a), static_cast<int>(b - a)});
-        }
-      }
-    }
-    highlighter_->NextToken();
-  }
+  TokenStyles(line, logicalFrom, logicalTo, part, 0, frames);
   // Spread over the pieces: their soft breaks, and the line end after the last, take the style
   // that fills the area behind the line.
   const char eolStyle = static_cast<char>(StyleOf(highlighter_->LineEndAttribute()));
@@ -1440,24 +1416,36 @@ void EditorControl::StylePieces(int line) {
   if (styledPieces_.from == first && styledPieces_.to == last) Storage(&kTagKey)->SetSlot(line, StateFromInt(entry));
 }
 
-void EditorControl::FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames) {
-  const int lineLength = static_cast<int>(Line(line).size());
+void EditorControl::TokenStyles(int line, long from, long to, std::string& styles, long at,
+                                std::vector<int>& frames) {
+  highlighter_->StartAtLine(line);
   const HighlighterAttributes* lastAttribute = nullptr;
   char lastStyle = 0;
-  ForEachToken(*highlighter_, line, [&](const TokenInfo& t) {
-    const int from = std::clamp(t.start, 0, lineLength);
-    const int to = std::clamp(t.start + static_cast<int>(t.text.size()), from, lineLength);
-    if (t.attribute != lastAttribute || lastAttribute == nullptr) {
-      lastStyle = static_cast<char>(TokenStyle(t.attribute));
-      lastAttribute = t.attribute;
-    }
-    std::fill(styles.begin() + offset + from, styles.begin() + offset + to, lastStyle);
-    if (!indicators_.empty() && t.attribute != nullptr) {
-      for (auto& [indicator, attribute] : indicators_) {
-        if (attribute == t.attribute && to > from) frames.insert(frames.end(), {indicator, offset + from, to - from});
+  while (!highlighter_->AtLineEnd()) {
+    const long start = highlighter_->TokenStart();
+    if (start >= to) break;
+    const long end = start + static_cast<long>(highlighter_->TokenSpan().size());
+    if (end > from) {
+      const HighlighterAttributes* attribute = highlighter_->TokenAttribute();
+      if (attribute != lastAttribute || lastAttribute == nullptr) {
+        lastStyle = static_cast<char>(TokenStyle(attribute));
+        lastAttribute = attribute;
+      }
+      const long a = at + std::max(start, from) - from, b = at + std::min(end, to) - from;
+      std::fill(styles.begin() + a, styles.begin() + b, lastStyle);
+      if (!indicators_.empty() && attribute != nullptr && b > a) {
+        for (auto& [indicator, framed] : indicators_) {
+          if (framed == attribute) frames.insert(frames.end(), {indicator, static_cast<int>(a), static_cast<int>(b - a)});
+        }
       }
     }
-  });
+    highlighter_->NextToken();
+  }
+}
+
+void EditorControl::FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames) {
+  const int lineLength = static_cast<int>(Line(line).size());
+  TokenStyles(line, 0, lineLength, styles, offset, frames);
   // The line end carries the style that fills the area behind the line.
   const int eolStyle = StyleOf(highlighter_->LineEndAttribute());
   const size_t eolFrom = static_cast<size_t>(offset + lineLength);

@@ -195,6 +195,11 @@ class EditorControl : public QsciScintilla, public TextBuffer {
   void StylePieces(int line);
   void WriteStyles(long position, const std::string& styles, const std::vector<int>& frames);
   void FillLineStyles(int line, std::string& styles, int offset, std::vector<int>& frames);
+  // The styles of the tokens of `line` between byte offsets `from` and `to`, written into `styles`
+  // from `at` on, and the frames they carry (offsets in `styles`). The tokens before `from` are
+  // walked unstyled and the walk stops at `to`; bytes no token covers are left as they are (the
+  // rest of a line behind a NUL byte, plain).
+  void TokenStyles(int line, long from, long to, std::string& styles, long at, std::vector<int>& frames);
   // The style of a token's attribute; one outside the highlighter's list (a modifier laid over an
   // attribute) gets a style of its own per look.
   int TokenStyle(const HighlighterAttributes* attribute);
