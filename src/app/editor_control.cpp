@@ -1079,9 +1079,14 @@ void EditorControl::SettleNow() const {
   if (widgetDiff != 0 && numberWidthDigits_ != std::max(2, static_cast<int>(QString::number(now).size())))
     self->ApplyMargins();
   if (highlighter_ != nullptr && !idle_->isActive()) idle_->start();
-  if (edit.insert && editObserver_) {
-    const std::string inserted = LogicalText(edit.position, edit.position + edit.length);
-    editObserver_(edit.logicalPosition, 0, inserted);
+  if (edit.insert && editObserver_ && edit.length > 0) {
+    if (Segmented()) {
+      editObserver_(edit.logicalPosition, 0, LogicalText(edit.position, edit.position + edit.length));
+    } else if (const auto* p = reinterpret_cast<const char*>(
+                   Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(edit.position), edit.length))) {
+      // Read in place: no soft break to take out.
+      editObserver_(edit.logicalPosition, 0, std::string_view(p, static_cast<size_t>(edit.length)));
+    }
   }
 }
 
